@@ -1,0 +1,263 @@
+#include "model/AddressBook.h"
+
+#include "model/AddressBookObserver.h"
+
+#include <algorithm>
+
+namespace linkbar {
+
+namespace {
+
+const char kInsertError[] = "Unable to insert a line";
+
+} // namespace
+
+AddressBook::AddressBook() = default;
+AddressBook::~AddressBook() = default;
+
+void AddressBook::forEachPreOrder(const std::function<void(const Node*, int)>& visit) const
+{
+    struct Frame
+    {
+        const Node* node;
+        size_t next;
+    };
+    std::vector<Frame> stack{{&m_top, 0}};
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next == top.node->m_children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const Node* child = top.node->m_children[top.next++].get();
+        visit(child, int(stack.size()) - 1);
+        stack.push_back({child, 0});
+    }
+}
+
+int AddressBook::NodePosition(const Node* node) const
+{
+    // The node's position is its parent's plus one, plus the size of every earlier sibling's
+    // subtree. Climb to the top adding those up.
+    int position = 0;
+    for (const Node* n = node; n->m_parent != nullptr; n = n->m_parent) {
+        const Node* parent = n->m_parent;
+        for (const auto& sibling : parent->m_children) {
+            if (sibling.get() == n)
+                break;
+            position += 1 + sibling->descendantCount();
+        }
+        if (parent != &m_top)
+            position += 1;
+    }
+    return position;
+}
+
+Node* AddressBook::insertNode(Node* parent, int row, const QByteArray& text)
+{
+    Node* h = holder(parent);
+    if (m_observer && m_resetDepth == 0)
+        m_observer->nodesAboutToBeInserted(parent, row, row);
+    auto node = std::make_unique<Node>(text);
+    node->m_parent = h;
+    if (parent != nullptr) {
+        node->m_imageIndex = 1;
+        node->m_selectedImageIndex = 2;
+    }
+    Node* raw = node.get();
+    h->m_children.insert(h->m_children.begin() + row, std::move(node));
+    ++m_nodeCount;
+    if (m_observer && m_resetDepth == 0)
+        m_observer->nodesInserted();
+    return raw;
+}
+
+Status AddressBook::insertLine(int position, const QByteArray& text)
+{
+    if (position < 0 || size_t(position) > m_lines.size())
+        return Status::failure(QString::fromLatin1(kInsertError));
+    m_lines.insert(m_lines.begin() + position, text);
+    return Status::success();
+}
+
+Status AddressBook::replaceLine(int position, const QByteArray& text)
+{
+    // Replacing is removing and inserting at the same place: at the end it appends.
+    if (position < 0 || size_t(position) > m_lines.size())
+        return Status::failure(QString::fromLatin1(kInsertError));
+    if (size_t(position) == m_lines.size())
+        m_lines.push_back(text);
+    else
+        m_lines[size_t(position)] = text;
+    return Status::success();
+}
+
+AddressBook::AddResult AddressBook::AddCategory(const QByteArray& text)
+{
+    AddResult r;
+    r.node = insertNode(nullptr, m_top.childCount(), text);
+    r.status = insertLine(NodePosition(r.node), text);
+    return r;
+}
+
+AddressBook::AddResult AddressBook::AddEntry(Node* parent, const QByteArray& name,
+                                             const QByteArray& address)
+{
+    AddResult r;
+    r.node = insertNode(parent, parent->childCount(), name);
+    r.status = insertLine(NodePosition(r.node), address);
+    return r;
+}
+
+AddressBook::AddResult AddressBook::AddFirstCategory(const QByteArray& text)
+{
+    AddResult r;
+    r.node = insertNode(nullptr, 0, text);
+    r.status = insertLine(0, text);
+    return r;
+}
+
+AddressBook::AddResult AddressBook::AddFirstEntry(Node* parent, const QByteArray& name,
+                                                  const QByteArray& address)
+{
+    AddResult r;
+    r.node = insertNode(parent, 0, name);
+    r.status = insertLine(NodePosition(parent) + 1, address);
+    return r;
+}
+
+Status AddressBook::AddFirstEntries(Node* parent,
+                                    const std::vector<std::pair<QByteArray, QByteArray>>& items)
+{
+    if (items.empty())
+        return Status::success();
+    const int n = int(items.size());
+    if (m_observer && m_resetDepth == 0)
+        m_observer->nodesAboutToBeInserted(parent, 0, n - 1);
+    std::vector<std::unique_ptr<Node>> fresh;
+    fresh.reserve(items.size());
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        auto node = std::make_unique<Node>(it->first);
+        node->m_parent = parent;
+        node->m_imageIndex = 1;
+        node->m_selectedImageIndex = 2;
+        fresh.push_back(std::move(node));
+    }
+    parent->m_children.insert(parent->m_children.begin(), std::make_move_iterator(fresh.begin()),
+                              std::make_move_iterator(fresh.end()));
+    m_nodeCount += n;
+    if (m_observer && m_resetDepth == 0)
+        m_observer->nodesInserted();
+
+    // One at a time, each address would go in right after the parent's line, so the lines end
+    // in reverse order too. When the first insertion fails, every one fails the same way.
+    const int position = NodePosition(parent) + 1;
+    if (size_t(position) > m_lines.size())
+        return Status::failure(QString::fromLatin1(kInsertError));
+    std::vector<QByteArray> addresses;
+    addresses.reserve(items.size());
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        addresses.push_back(it->second);
+    m_lines.insert(m_lines.begin() + position, std::make_move_iterator(addresses.begin()),
+                   std::make_move_iterator(addresses.end()));
+    return Status::success();
+}
+
+void AddressBook::DeleteNode(Node* node)
+{
+    const int position = NodePosition(node);
+    const int count = 1 + node->descendantCount();
+    // One line leaves per node, always at the subtree's first position; past the end there is
+    // nothing to remove.
+    if (size_t(position) < m_lines.size()) {
+        const size_t last = std::min(m_lines.size(), size_t(position) + size_t(count));
+        m_lines.erase(m_lines.begin() + position, m_lines.begin() + long(last));
+    }
+
+    Node* h = node->m_parent;
+    const int row = node->row();
+    Node* parent = node->parent();
+    if (m_observer && m_resetDepth == 0)
+        m_observer->nodesAboutToBeRemoved(parent, row, row);
+    std::unique_ptr<Node> doomed = std::move(h->m_children[size_t(row)]);
+    h->m_children.erase(h->m_children.begin() + row);
+    m_nodeCount -= count;
+    if (m_observer && m_resetDepth == 0)
+        m_observer->nodesRemoved();
+    doomed.reset();
+}
+
+Status AddressBook::RenameNode(Node* node, const QByteArray& text)
+{
+    if (node->isCategory()) {
+        // The line changes first; when that fails the node keeps its old text.
+        Status s = replaceLine(NodePosition(node), text);
+        if (!s)
+            return s;
+    }
+    node->m_text = text;
+    if (m_observer && m_resetDepth == 0)
+        m_observer->nodeTextChanged(node);
+    return Status::success();
+}
+
+Status AddressBook::SetAddress(Node* entry, const QByteArray& text)
+{
+    return replaceLine(NodePosition(entry), text);
+}
+
+AddressBook::AddressResult AddressBook::GetAddress(const Node* entry) const
+{
+    AddressResult r;
+    const int position = NodePosition(entry);
+    if (size_t(position) >= m_lines.size()) {
+        r.status = Status::failure(QStringLiteral("List index out of bounds (%1)").arg(position));
+        return r;
+    }
+    r.address = m_lines[size_t(position)];
+    return r;
+}
+
+Node* AddressBook::FindLastByText(const QByteArray& text) const
+{
+    const Node* found = nullptr;
+    forEachPreOrder([&](const Node* n, int) {
+        if (n->m_text == text)
+            found = n;
+    });
+    return const_cast<Node*>(found);
+}
+
+Node* AddressBook::appendNode(Node* parent, const QByteArray& text)
+{
+    return insertNode(parent, holder(parent)->childCount(), text);
+}
+
+void AddressBook::clearTree()
+{
+    beginReset();
+    std::vector<std::unique_ptr<Node>> old = std::move(m_top.m_children);
+    m_top.m_children.clear();
+    m_nodeCount = 0;
+    old.clear();
+    endReset();
+}
+
+void AddressBook::setLines(std::vector<QByteArray> lines)
+{
+    m_lines = std::move(lines);
+}
+
+void AddressBook::beginReset()
+{
+    if (m_resetDepth++ == 0 && m_observer)
+        m_observer->aboutToReset();
+}
+
+void AddressBook::endReset()
+{
+    if (--m_resetDepth == 0 && m_observer)
+        m_observer->resetDone();
+}
+
+} // namespace linkbar

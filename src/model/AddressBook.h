@@ -1,0 +1,90 @@
+#pragma once
+
+#include "model/Node.h"
+#include "model/Status.h"
+
+#include <QByteArray>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace linkbar {
+
+class AddressBookObserver;
+
+// The tree of categories and entries plus the address list, one line per node in pre-order.
+// Line n belongs to the node at position n (its zero-based pre-order index). A category's line
+// holds its name, an entry's line its address. Every operation keeps the two in step when they
+// were in step before; only the data files can put them out of step, and the operations then
+// fail as the messages below say.
+class AddressBook
+{
+public:
+    struct AddResult
+    {
+        Node* node = nullptr; // the new node; it is in the tree even when status failed
+        Status status;
+    };
+    struct AddressResult
+    {
+        QByteArray address;
+        Status status;
+    };
+
+    AddressBook();
+    ~AddressBook();
+    AddressBook(const AddressBook&) = delete;
+    AddressBook& operator=(const AddressBook&) = delete;
+
+    void setObserver(AddressBookObserver* observer) { m_observer = observer; }
+
+    int categoryCount() const { return m_top.childCount(); }
+    Node* category(int row) const { return m_top.child(row); }
+    int nodeCount() const { return m_nodeCount; }
+    bool isEmpty() const { return m_top.childCount() == 0; }
+
+    const std::vector<QByteArray>& lines() const { return m_lines; }
+
+    int NodePosition(const Node* node) const;
+    AddResult AddCategory(const QByteArray& text);
+    AddResult AddEntry(Node* parent, const QByteArray& name, const QByteArray& address);
+    AddResult AddFirstCategory(const QByteArray& text);
+    AddResult AddFirstEntry(Node* parent, const QByteArray& name, const QByteArray& address);
+    void DeleteNode(Node* node);
+    Status RenameNode(Node* node, const QByteArray& text);
+    Status SetAddress(Node* entry, const QByteArray& text);
+    AddressResult GetAddress(const Node* entry) const;
+    Node* FindLastByText(const QByteArray& text) const;
+
+    // The same result as AddFirstEntry for each item in turn (so the parent ends with the items
+    // in reverse order), in time linear in the size of the book.
+    Status AddFirstEntries(Node* parent,
+                           const std::vector<std::pair<QByteArray, QByteArray>>& items);
+
+    // Loading: the tree file and the address file fill their halves independently.
+    // A node appended here gets its images as any added node; parent nullptr appends a category.
+    Node* appendNode(Node* parent, const QByteArray& text);
+    void clearTree();
+    void setLines(std::vector<QByteArray> lines);
+    // Brackets a bulk change (such as a load) that observers should see as one reset.
+    void beginReset();
+    void endReset();
+
+    // Calls visit(node, depth) for every node in pre-order, without recursion.
+    void forEachPreOrder(const std::function<void(const Node*, int)>& visit) const;
+
+private:
+    Status insertLine(int position, const QByteArray& text);
+    Status replaceLine(int position, const QByteArray& text);
+    Node* insertNode(Node* parent, int row, const QByteArray& text);
+    Node* holder(Node* parent) { return parent ? parent : &m_top; }
+
+    Node m_top; // hidden; its children are the categories
+    std::vector<QByteArray> m_lines;
+    int m_nodeCount = 0;
+    int m_resetDepth = 0;
+    AddressBookObserver* m_observer = nullptr;
+};
+
+} // namespace linkbar

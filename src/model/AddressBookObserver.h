@@ -1,0 +1,22 @@
+#pragma once
+
+namespace linkbar {
+
+class Node;
+
+// Told about every change to the tree, before and after, so that a view can follow it.
+// `parent` is nullptr for the list of categories.
+class AddressBookObserver
+{
+public:
+    virtual ~AddressBookObserver() = default;
+    virtual void nodesAboutToBeInserted(Node* parent, int first, int last) = 0;
+    virtual void nodesInserted() = 0;
+    virtual void nodesAboutToBeRemoved(Node* parent, int first, int last) = 0;
+    virtual void nodesRemoved() = 0;
+    virtual void nodeTextChanged(Node* node) = 0;
+    virtual void aboutToReset() = 0;
+    virtual void resetDone() = 0;
+};
+
+} // namespace linkbar

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <memory>
+#include <vector>
+
+namespace linkbar {
+
+class AddressBook;
+
+// One node of the tree. A root node is a category; any other node is an entry.
+// The text is held as the bytes the files hold (GBK).
+class Node
+{
+public:
+    Node() = default;
+    explicit Node(const QByteArray& text) : m_text(text) {}
+    ~Node();
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    const QByteArray& text() const { return m_text; }
+
+    // The node this one hangs under, or nullptr for a category.
+    Node* parent() const;
+    bool isCategory() const { return parent() == nullptr; }
+
+    int childCount() const { return int(m_children.size()); }
+    Node* child(int row) const { return m_children[size_t(row)].get(); }
+
+    // The index of this node among its siblings (among the categories for a category).
+    int row() const;
+    // 0 for a category, 1 for its entries, and so on.
+    int depth() const;
+
+    int imageIndex() const { return m_imageIndex; }
+    int selectedImageIndex() const { return m_selectedImageIndex; }
+
+    // Number of nodes below this one.
+    int descendantCount() const;
+
+private:
+    friend class AddressBook;
+
+    QByteArray m_text;
+    Node* m_parent = nullptr; // the book's hidden top node for a category
+    std::vector<std::unique_ptr<Node>> m_children;
+    int m_imageIndex = 0;
+    int m_selectedImageIndex = 0;
+};
+
+} // namespace linkbar
