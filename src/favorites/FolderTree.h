@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace linkbar::favorites {
+
+// Appends `folder` and, depth first, all its sub-folders to `folderList` (each path ending in a
+// separator) and returns it.
+QStringList& ListFolderTree(const QString& folder, QStringList& folderList);
+
+// The Favorites folder and all its sub-folders, in the order ListFolderTree gives them.
+// An empty `favoritesFolder` gives an empty list.
+QStringList CollectFavoritesFolders(const QString& favoritesFolder);
+
+} // namespace linkbar::favorites
