@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QFont>
+
+namespace linkbar::ui {
+
+// "宋体" does not exist outside Chinese Windows: map it to a CJK font that is installed.
+// Call once after the QApplication exists.
+void installFontSubstitutions();
+
+// "宋体" with the given character height in pixels (never scaled with the display's DPI).
+QFont songTi(int pixelHeight);
+
+} // namespace linkbar::ui
