@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <vector>
+
+class QIODevice;
+
+namespace linkbar::storage {
+
+// The address file: one record per line of the address list, the line's text and CR LF.
+
+std::vector<QByteArray> readAddressFile(QByteArrayView content);
+
+// False when the device did not take every byte.
+bool writeAddressFile(const std::vector<QByteArray>& lines, QIODevice& device);
+
+} // namespace linkbar::storage

@@ -1,0 +1,66 @@
+#include "storage/TreeFile.h"
+
+#include "platform/TextCodec.h"
+#include "storage/ChunkWriter.h"
+#include "storage/LineSplitter.h"
+
+#include <vector>
+
+namespace linkbar::storage {
+
+namespace {
+
+bool isBlank(char c)
+{
+    return c == '\t' || c == ' ';
+}
+
+qsizetype leadingBlanks(QByteArrayView line)
+{
+    qsizetype n = 0;
+    while (n < line.size() && isBlank(line[n]))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+Status readTreeFile(AddressBook& book, QByteArrayView content)
+{
+    // path holds the previous node and its ancestors, one per depth, the root first.
+    std::vector<Node*> path;
+    LineSplitter splitter(content);
+    QByteArrayView line;
+    while (splitter.next(line)) {
+        const qsizetype level = leadingBlanks(line);
+        const QByteArrayView rest = line.sliced(level);
+        QByteArray text(rest.data(), rest.size());
+        if (!path.empty()) {
+            const qsizetype depth = qsizetype(path.size()) - 1;
+            if (level > depth + 1) {
+                return Status::failure(QStringLiteral("Invalid level (%1) for item \"%2\"")
+                                           .arg(QString::number(level), platform::fromAnsi(text)));
+            }
+            // Equal: a sibling of the previous node; one deeper: its child; shallower: a sibling
+            // of its ancestor at that level.
+            path.resize(size_t(level));
+        }
+        Node* parent = path.empty() ? nullptr : path.back();
+        path.push_back(book.appendNode(parent, text));
+    }
+    return Status::success();
+}
+
+bool writeTreeFile(const AddressBook& book, QIODevice& device)
+{
+    ChunkWriter out(device);
+    book.forEachPreOrder([&out](const Node* node, int depth) {
+        const QByteArray& text = node->text();
+        out.appendRepeated('\t', depth);
+        out.append(QByteArrayView(text).sliced(leadingBlanks(text)));
+        out.append("\r\n");
+    });
+    return out.finish();
+}
+
+} // namespace linkbar::storage

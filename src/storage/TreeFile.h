@@ -1,0 +1,25 @@
+#pragma once
+
+#include "model/AddressBook.h"
+#include "model/Status.h"
+
+#include <QByteArrayView>
+
+class QIODevice;
+
+namespace linkbar::storage {
+
+// The tree file: one record per node in pre-order, the node's depth in tabs, its text, CR LF.
+
+// Appends the nodes the content describes to the tree (the address list is not touched).
+// A line's level is its number of leading tabs and spaces; the rest of the line is the node's
+// text. The first line is a root whatever its level; after that a line may go at most one level
+// deeper than the line before it, or the reading stops with "Invalid level (%d) for item "%s"".
+// Nodes placed before that stay.
+Status readTreeFile(AddressBook& book, QByteArrayView content);
+
+// Writes every node's record. A text's leading blanks are left out: they would read back as
+// levels. False when the device did not take every byte.
+bool writeTreeFile(const AddressBook& book, QIODevice& device);
+
+} // namespace linkbar::storage

@@ -1,0 +1,545 @@
+#include "StorageTestHelpers.h"
+#include "storage/AddressFile.h"
+#include "storage/DataFiles.h"
+#include "storage/LineSplitter.h"
+#include "storage/TreeFile.h"
+
+#include <QBuffer>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QtTest>
+#include <memory>
+
+using namespace linkbar;
+using namespace linkbar::storage;
+using namespace storagetest;
+
+namespace {
+
+const QByteArray kTree = "eadress.ead";
+const QByteArray kAddresses = "urlmail.ead";
+
+// A device that takes every byte and only counts them.
+class CountingDevice : public QIODevice
+{
+public:
+    CountingDevice() { open(QIODevice::WriteOnly); }
+    qint64 count = 0;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 len) override
+    {
+        count += len;
+        return len;
+    }
+};
+
+// Runs work on a thread with a small stack, so that recursion as deep as a tree overflows it.
+template <class Work> void onSmallStack(Work work)
+{
+    std::unique_ptr<QThread> thread(QThread::create(work));
+    thread->setStackSize(512 * 1024);
+    thread->start();
+    thread->wait();
+}
+
+} // namespace
+
+class TestDataFiles : public QObject
+{
+    Q_OBJECT
+private slots:
+    void splitLines_data();
+    void splitLines();
+    void readTree_data();
+    void readTree();
+    void writeTree_data();
+    void writeTree();
+    void writeAddresses_data();
+    void writeAddresses();
+    void writersReportFullDevice();
+    void roundTrip_data();
+    void roundTrip();
+    void emptyBook();
+    void loadFailures_data();
+    void loadFailures();
+    void saveCannotCreate_data();
+    void saveCannotCreate();
+    void saveToReadOnlyFolder();
+    void saveFailsMidway_data();
+    void saveFailsMidway();
+    void binaryFiles();
+    void longSingleLine();
+    void deepTree();
+};
+
+void TestDataFiles::splitLines_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArrayList>("lines");
+
+    QTest::newRow("empty") << QByteArray() << QByteArrayList{};
+    QTest::newRow("no final break") << QByteArray("a") << QByteArrayList{"a"};
+    QTest::newRow("CR") << QByteArray("a\rb\r") << QByteArrayList{"a", "b"};
+    QTest::newRow("LF") << QByteArray("a\nb\n") << QByteArrayList{"a", "b"};
+    QTest::newRow("CR LF is one break") << QByteArray("a\r\nb\r\n") << QByteArrayList{"a", "b"};
+    QTest::newRow("LF CR is two breaks") << QByteArray("a\n\rb") << QByteArrayList{"a", "", "b"};
+    QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb") << QByteArrayList{"a", "", "b"};
+    QTest::newRow("blank lines kept")
+        << QByteArray("a\r\n\r\n\nb\r\n") << QByteArrayList{"a", "", "", "b"};
+    QTest::newRow("only a break") << QByteArray("\r\n") << QByteArrayList{""};
+    QTest::newRow("break at the end starts no line")
+        << QByteArray("a\r\n\n") << QByteArrayList{"a", ""};
+    QTest::newRow("NUL ends the text")
+        << QByteArray("a\r\nb\0c\r\nd", 9) << QByteArrayList{"a", "b"};
+    QTest::newRow("NUL first") << QByteArray("\0a\r\n", 4) << QByteArrayList{};
+    QTest::newRow("blanks and other bytes kept")
+        << QByteArray("\t x \x81\xff\x01\r\n") << QByteArrayList{"\t x \x81\xff\x01"};
+}
+
+void TestDataFiles::splitLines()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArrayList, lines);
+    const std::vector<QByteArray> got = LineSplitter::split(content);
+    QCOMPARE(QByteArrayList(got.begin(), got.end()), lines);
+}
+
+void TestDataFiles::readTree_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("shape");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("two levels") << QByteArray("A\r\n\ta1\r\n\ta2\r\nB\r\n")
+                                << QByteArray("A(a1,a2),B") << QString();
+    QTest::newRow("no final break") << QByteArray("A\r\n\ta1") << QByteArray("A(a1)") << QString();
+    QTest::newRow("LF and CR endings")
+        << QByteArray("A\n\ta1\rB") << QByteArray("A(a1),B") << QString();
+    QTest::newRow("LF CR gives an empty root")
+        << QByteArray("A\n\rB") << QByteArray("A,,B") << QString();
+    QTest::newRow("blank line is an empty root")
+        << QByteArray("A\r\n\ta1\r\n\r\nB\r\n") << QByteArray("A(a1),,B") << QString();
+    QTest::newRow("indented first line is a root")
+        << QByteArray("\t\tA\r\nB\r\n") << QByteArray("A,B") << QString();
+    QTest::newRow("indented first line, child one deeper than the root")
+        << QByteArray("\t\tA\r\n\tx\r\n") << QByteArray("A(x)") << QString();
+    QTest::newRow("spaces count as levels")
+        << QByteArray("A\r\n a1\r\n \tx\r\n") << QByteArray("A(a1(x))") << QString();
+    QTest::newRow("leading space on a root makes an entry")
+        << QByteArray("A\r\n\ta1\r\n x\r\n") << QByteArray("A(a1,x)") << QString();
+    QTest::newRow("trailing spaces kept")
+        << QByteArray("A  \r\n\ta 1 \r\n") << QByteArray("A  (a 1 )") << QString();
+    QTest::newRow("climb to the matching level")
+        << QByteArray("A\r\n\tb\r\n\t\tc\r\n\t\t\td\r\n\te\r\n\t\tf\r\nG\r\n")
+        << QByteArray("A(b(c(d)),e(f)),G") << QString();
+    QTest::newRow("climb to the root level")
+        << QByteArray("A\r\n\tb\r\n\t\tc\r\nD\r\n") << QByteArray("A(b(c)),D") << QString();
+    QTest::newRow("invalid level keeps the nodes before it")
+        << QByteArray("A\r\n\ta1\r\nB\r\n\t\tx y \r\n\tb1\r\n") << QByteArray("A(a1),B")
+        << QStringLiteral("Invalid level (2) for item \"x y \"");
+    QTest::newRow("invalid level of the second line")
+        << QByteArray("A\r\n   x\r\n") << QByteArray("A")
+        << QStringLiteral("Invalid level (3) for item \"x\"");
+    QTest::newRow("invalid level shows GBK text")
+        << QByteArray("\xb7\xd6\xc0\xe0\r\n\t\t\xd6\xd0\r\n") << QByteArray("\xb7\xd6\xc0\xe0")
+        << QString::fromUtf8("Invalid level (2) for item \"中\"");
+    QTest::newRow("empty") << QByteArray() << QByteArray() << QString();
+}
+
+void TestDataFiles::readTree()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, shape);
+    QFETCH(QString, error);
+    AddressBook book;
+    const Status s = readTreeFile(book, content);
+    QCOMPARE(s.message(), error);
+    QCOMPARE(s.ok(), error.isEmpty());
+    QCOMPARE(storagetest::shape(book), shape);
+    QCOMPARE(book.lines().size(), size_t(0));
+}
+
+void TestDataFiles::writeTree_data()
+{
+    QTest::addColumn<QByteArrayList>("records");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("empty book") << QByteArrayList{} << QByteArray();
+    QTest::newRow("two levels") << QByteArrayList{"A", ">a1", ">a2", "B"}
+                                << QByteArray("A\r\n\ta1\r\n\ta2\r\nB\r\n");
+    QTest::newRow("deeper levels") << QByteArrayList{"A", ">b", ">>c", ">>>d", "E"}
+                                   << QByteArray("A\r\n\tb\r\n\t\tc\r\n\t\t\td\r\nE\r\n");
+    QTest::newRow("empty texts") << QByteArrayList{"", ">"} << QByteArray("\r\n\t\r\n");
+    QTest::newRow("leading blanks left out") << QByteArrayList{"A", "> a1", ">\t a2", "  B", "> \t"}
+                                             << QByteArray("A\r\n\ta1\r\n\ta2\r\nB\r\n\t\r\n");
+    QTest::newRow("inner and trailing blanks kept")
+        << QByteArrayList{"a b ", ">c\td\t"} << QByteArray("a b \r\n\tc\td\t\r\n");
+}
+
+void TestDataFiles::writeTree()
+{
+    QFETCH(QByteArrayList, records);
+    QFETCH(QByteArray, bytes);
+    AddressBook book;
+    buildTree(book, records);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QVERIFY(writeTreeFile(book, out));
+    QCOMPARE(out.data(), bytes);
+
+    // What was written reads back with the same shape, only without the leading blanks.
+    AddressBook reread;
+    QVERIFY(readTreeFile(reread, bytes).ok());
+    QCOMPARE(shape(reread), shape(book, true));
+}
+
+void TestDataFiles::writeAddresses_data()
+{
+    QTest::addColumn<QByteArrayList>("lines");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("empty list") << QByteArrayList{} << QByteArray();
+    QTest::newRow("one line") << QByteArrayList{"http://a"} << QByteArray("http://a\r\n");
+    QTest::newRow("empty lines") << QByteArrayList{"", "b", ""} << QByteArray("\r\nb\r\n\r\n");
+    QTest::newRow("blanks kept") << QByteArrayList{" \tx "} << QByteArray(" \tx \r\n");
+}
+
+void TestDataFiles::writeAddresses()
+{
+    QFETCH(QByteArrayList, lines);
+    QFETCH(QByteArray, bytes);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QVERIFY(writeAddressFile(std::vector<QByteArray>(lines.begin(), lines.end()), out));
+    QCOMPARE(out.data(), bytes);
+}
+
+void TestDataFiles::writersReportFullDevice()
+{
+    QFile full("/dev/full");
+    if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        QSKIP("no /dev/full here");
+    AddressBook book;
+    buildTree(book, {"A", ">a1"});
+    QVERIFY(!writeTreeFile(book, full));
+    QVERIFY(!writeAddressFile({"A", "http://a1"}, full));
+    // An empty book writes nothing, so nothing can fail.
+    QVERIFY(writeTreeFile(AddressBook(), full));
+}
+
+void TestDataFiles::roundTrip_data()
+{
+    QTest::addColumn<QByteArray>("tree");
+    QTest::addColumn<QByteArray>("addresses");
+
+    QByteArray anyByte = "x";
+    for (int c = 1; c < 256; ++c) {
+        if (c != '\r' && c != '\n')
+            anyByte += char(c);
+    }
+
+    QTest::newRow("example") << QByteArray("A\r\n\ta1\r\n\ta2\r\nB\r\n")
+                             << QByteArray("A\r\nhttp://a1\r\nhttp://a2\r\nB\r\n");
+    QTest::newRow("GBK names") << QByteArray("\xb7\xd6\xc0\xe0\r\n\t\xd6\xd0\xce\xc4\r\n")
+                               << QByteArray("\xb7\xd6\xc0\xe0\r\nmailto:a@b.c\r\n");
+    QTest::newRow("invalid GBK bytes")
+        << QByteArray("\x81\r\n\t\xff\x30\x80\r\n") << QByteArray("\x81\r\n\xfe\xff\r\n");
+    QTest::newRow("any byte but CR, LF, NUL")
+        << QByteArray("A\r\n\t" + anyByte + "\r\n") << QByteArray("A\r\n" + anyByte + "\r\n");
+    QTest::newRow("blank lines and trailing spaces")
+        << QByteArray("\r\n\t\r\nB  \r\n") << QByteArray("\r\n\r\n  \r\n");
+    QTest::newRow("deeper levels") << QByteArray("A\r\n\tb\r\n\t\tc\r\n\t\t\td\r\n\te\r\n")
+                                   << QByteArray("A\r\nb\r\nc\r\nd\r\ne\r\n");
+    QTest::newRow("files out of step")
+        << QByteArray("A\r\n\ta1\r\n") << QByteArray("A\r\n1\r\n2\r\n3\r\n");
+}
+
+void TestDataFiles::roundTrip()
+{
+    QFETCH(QByteArray, tree);
+    QFETCH(QByteArray, addresses);
+    QTemporaryDir dir;
+    writeFile(dir.filePath(kTree), tree);
+    writeFile(dir.filePath(kAddresses), addresses);
+
+    AddressBook book;
+    QVERIFY(LoadAddressBook(book, dir.path()).ok());
+    QVERIFY(SaveAddressBook(book, dir.path()).ok());
+    QCOMPARE(readFile(dir.filePath(kTree)), tree);
+    QCOMPARE(readFile(dir.filePath(kAddresses)), addresses);
+    QCOMPARE(fileNames(dir.path()), QStringList({kTree, kAddresses}));
+}
+
+void TestDataFiles::emptyBook()
+{
+    QTemporaryDir dir;
+    // Old files are replaced by two empty ones.
+    writeFile(dir.filePath(kTree), "A\r\n");
+    writeFile(dir.filePath(kAddresses), "A\r\n");
+    AddressBook book;
+    QVERIFY(SaveAddressBook(book, dir.path()).ok());
+    QCOMPARE(readFile(dir.filePath(kTree)), QByteArray(""));
+    QCOMPARE(readFile(dir.filePath(kAddresses)), QByteArray(""));
+
+    buildTree(book, {"old"});
+    QVERIFY(LoadAddressBook(book, dir.path()).ok());
+    QVERIFY(book.isEmpty());
+    QCOMPARE(book.lines().size(), size_t(0));
+}
+
+void TestDataFiles::loadFailures_data()
+{
+    QTest::addColumn<QByteArray>("tree"); // "-" for no file
+    QTest::addColumn<QByteArray>("addresses");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QByteArray>("shape");
+    QTest::addColumn<QByteArrayList>("lines");
+
+    QTest::newRow("no tree file") << QByteArray("-") << QByteArray("A\r\n")
+                                  << QStringLiteral("Cannot open file eadress.ead") << QByteArray()
+                                  << QByteArrayList{};
+    QTest::newRow("no address file") << QByteArray("A\r\n\ta1\r\n") << QByteArray("-")
+                                     << QStringLiteral("Cannot open file urlmail.ead")
+                                     << QByteArray("A(a1)") << QByteArrayList{};
+    QTest::newRow("bad level: address file not read")
+        << QByteArray("A\r\n\t\ta1\r\n") << QByteArray("A\r\nhttp://a1\r\n")
+        << QStringLiteral("Invalid level (2) for item \"a1\"") << QByteArray("A")
+        << QByteArrayList{};
+    QTest::newRow("tree file is a folder")
+        << QByteArray("/") << QByteArray("A\r\n") << QStringLiteral("Cannot open file eadress.ead")
+        << QByteArray() << QByteArrayList{};
+    QTest::newRow("both files read")
+        << QByteArray("A\r\n\ta1") << QByteArray("A\r\nhttp://a1") << QString()
+        << QByteArray("A(a1)") << QByteArrayList{"A", "http://a1"};
+}
+
+void TestDataFiles::loadFailures()
+{
+    QFETCH(QByteArray, tree);
+    QFETCH(QByteArray, addresses);
+    QFETCH(QString, error);
+    QFETCH(QByteArray, shape);
+    QFETCH(QByteArrayList, lines);
+    QTemporaryDir dir;
+    placeFile(dir.filePath(kTree), tree);
+    placeFile(dir.filePath(kAddresses), addresses);
+
+    // Whatever the book held before is replaced.
+    AddressBook book;
+    buildTree(book, {"old", ">entry"});
+    book.setLines({"old", "http://old"});
+    const Status s = LoadAddressBook(book, dir.path());
+    QCOMPARE(s.message(), error);
+    QCOMPARE(s.ok(), error.isEmpty());
+    QCOMPARE(storagetest::shape(book), shape);
+    QCOMPARE(QByteArrayList(book.lines().begin(), book.lines().end()), lines);
+}
+
+void TestDataFiles::saveCannotCreate_data()
+{
+    QTest::addColumn<QString>(
+        "blocked"); // the name made a folder, or "" for a folder that is a file
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("folder is a file")
+        << QString() << QStringLiteral("Cannot create file eadress.ead");
+    QTest::newRow("tree file is a folder")
+        << QString(kTree) << QStringLiteral("Cannot create file eadress.ead");
+    QTest::newRow("address file is a folder")
+        << QString(kAddresses) << QStringLiteral("Cannot create file urlmail.ead");
+}
+
+void TestDataFiles::saveCannotCreate()
+{
+    QFETCH(QString, blocked);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    QString folder = dir.path();
+    if (blocked.isEmpty()) {
+        folder = dir.filePath("plain");
+        writeFile(folder, "not a folder");
+    } else {
+        const QString other = blocked == kTree ? kAddresses : kTree;
+        writeFile(dir.filePath(other), "old\r\n");
+        QVERIFY(QDir(dir.path()).mkdir(blocked));
+    }
+
+    AddressBook book;
+    buildTree(book, {"A", ">a1"});
+    book.setLines({"A", "http://a1"});
+    const Status s = SaveAddressBook(book, folder);
+    QVERIFY(!s.ok());
+    QCOMPARE(s.message(), error);
+    if (!blocked.isEmpty()) {
+        const QString other = blocked == kTree ? kAddresses : kTree;
+        QCOMPARE(readFile(dir.filePath(other)), QByteArray("old\r\n"));
+        QVERIFY(QFileInfo(dir.filePath(blocked)).isDir());
+        QCOMPARE(fileNames(dir.path()).size(), qsizetype(2));
+    }
+}
+
+void TestDataFiles::saveToReadOnlyFolder()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(kTree), "old tree\r\n");
+    writeFile(dir.filePath(kAddresses), "old list\r\n");
+    ReadOnlyFolder readOnly(dir.path());
+    if (!readOnly.blocksWrites())
+        QSKIP("running with rights that write into a read-only folder");
+
+    AddressBook book;
+    buildTree(book, {"A"});
+    book.setLines({"A"});
+    const Status s = SaveAddressBook(book, dir.path());
+    QCOMPARE(s.message(), QStringLiteral("Cannot create file eadress.ead"));
+    QCOMPARE(readFile(dir.filePath(kTree)), QByteArray("old tree\r\n"));
+    QCOMPARE(readFile(dir.filePath(kAddresses)), QByteArray("old list\r\n"));
+}
+
+void TestDataFiles::saveFailsMidway_data()
+{
+    QTest::addColumn<qint64>("room"); // bytes any one file may grow to
+
+    // The tree file below is 3 + 1000 * 6 bytes, the address file 3 + 1000 * 14.
+    QTest::newRow("in the tree file") << qint64(2000);
+    QTest::newRow("in the address file, tree file complete") << qint64(9000);
+}
+
+void TestDataFiles::saveFailsMidway()
+{
+    QFETCH(qint64, room);
+    QTemporaryDir dir;
+    writeFile(dir.filePath(kTree), "old tree\r\n");
+    writeFile(dir.filePath(kAddresses), "old list\r\n");
+
+    AddressBook book;
+    std::vector<QByteArray> lines{"A"};
+    Node* a = book.appendNode(nullptr, "A");
+    for (int i = 0; i < 1000; ++i) {
+        book.appendNode(a, "a" + QByteArray::number(i % 10) + "b");
+        lines.push_back("http://a" + QByteArray::number(i % 10) + ".cn");
+    }
+    book.setLines(lines);
+
+    Status s;
+    {
+        FileSizeLimit limit(room);
+        if (!limit.active())
+            QSKIP("cannot limit the file size here");
+        s = SaveAddressBook(book, dir.path());
+    }
+    QCOMPARE(s.message(), QStringLiteral("Stream write error"));
+    QCOMPARE(readFile(dir.filePath(kTree)), QByteArray("old tree\r\n"));
+    QCOMPARE(readFile(dir.filePath(kAddresses)), QByteArray("old list\r\n"));
+    QCOMPARE(fileNames(dir.path()), QStringList({kTree, kAddresses}));
+
+    // With room again the same save goes through.
+    QVERIFY(SaveAddressBook(book, dir.path()).ok());
+    QCOMPARE(readFile(dir.filePath(kTree)).size(), qsizetype(3 + 1000 * 6));
+    QCOMPARE(readFile(dir.filePath(kAddresses)).size(), qsizetype(3 + 1000 * 14));
+}
+
+void TestDataFiles::binaryFiles()
+{
+    // Random bytes with a fixed seed, then every byte value: whatever comes out of the load, the
+    // address lines hold no breaks or NULs, and saving it gives files that load back the same.
+    QRandomGenerator random(1234);
+    QByteArray noise(64 * 1024, Qt::Uninitialized);
+    for (char& c : noise)
+        c = char(random.bounded(256));
+    noise[0] = 'x'; // a NUL at the start would end the text at once
+    for (int c = 1; c < 256; ++c)
+        noise += char(c);
+    noise += '\0';
+
+    QTemporaryDir dir;
+    writeFile(dir.filePath(kTree), noise);
+    writeFile(dir.filePath(kAddresses), noise);
+    AddressBook book;
+    LoadAddressBook(book, dir.path());
+    QVERIFY(!book.lines().empty());
+    for (const QByteArray& line : book.lines())
+        QVERIFY(!line.contains('\r') && !line.contains('\n') && !line.contains('\0'));
+
+    QVERIFY(SaveAddressBook(book, dir.path()).ok());
+    const QByteArray tree = readFile(dir.filePath(kTree));
+    const QByteArray addresses = readFile(dir.filePath(kAddresses));
+    AddressBook again;
+    QVERIFY(LoadAddressBook(again, dir.path()).ok());
+    QCOMPARE(shape(again), shape(book));
+    QCOMPARE(again.lines(), book.lines());
+    QVERIFY(SaveAddressBook(again, dir.path()).ok());
+    QCOMPARE(readFile(dir.filePath(kTree)), tree);
+    QCOMPARE(readFile(dir.filePath(kAddresses)), addresses);
+}
+
+void TestDataFiles::longSingleLine()
+{
+    const qsizetype size = 10 * 1024 * 1024;
+    QByteArray line(size, 'x');
+    line.replace(0, 1000, QByteArray(1000, ' ')); // the first line's level does not matter
+    QTemporaryDir dir;
+    writeFile(dir.filePath(kTree), line);
+    writeFile(dir.filePath(kAddresses), line);
+
+    AddressBook book;
+    QVERIFY(LoadAddressBook(book, dir.path()).ok());
+    QCOMPARE(book.nodeCount(), 1);
+    QCOMPARE(book.category(0)->text().size(), size - 1000);
+    QCOMPARE(book.lines().size(), size_t(1));
+    QCOMPARE(book.lines()[0], line);
+
+    QVERIFY(SaveAddressBook(book, dir.path()).ok());
+    QCOMPARE(readFile(dir.filePath(kTree)), line.sliced(1000) + "\r\n");
+    QCOMPARE(readFile(dir.filePath(kAddresses)), line + "\r\n");
+}
+
+void TestDataFiles::deepTree()
+{
+    // Each line one level deeper than the last. The file grows with the square of the depth,
+    // so the load goes 10,000 levels deep; a book built in memory goes 100,000 deep. Both run
+    // on a small stack, where recursion per level would overflow.
+    const int fileDepth = 10000;
+    QByteArray content;
+    content.reserve(qsizetype(fileDepth) * (fileDepth + 5) / 2 + 4 * fileDepth);
+    for (int i = 0; i < fileDepth; ++i) {
+        content += QByteArray(i, '\t');
+        content += "n\r\n";
+    }
+    QTemporaryDir dir;
+    writeFile(dir.filePath(kTree), content);
+    writeFile(dir.filePath(kAddresses), "");
+
+    bool loaded = false;
+    bool saved = false;
+    int nodes = 0;
+    qint64 written = -1;
+    const int memoryDepth = 100000;
+    onSmallStack([&] {
+        auto book = std::make_unique<AddressBook>();
+        loaded = LoadAddressBook(*book, dir.path()).ok();
+        nodes = book->nodeCount();
+        saved = SaveAddressBook(*book, dir.path()).ok();
+        book.reset();
+
+        book = std::make_unique<AddressBook>();
+        Node* n = book->appendNode(nullptr, "n");
+        for (int i = 1; i < memoryDepth; ++i)
+            n = book->appendNode(n, "n");
+        CountingDevice sink;
+        if (writeTreeFile(*book, sink))
+            written = sink.count;
+        book.reset();
+    });
+    QVERIFY(loaded);
+    QCOMPARE(nodes, fileDepth);
+    QVERIFY(saved);
+    QCOMPARE(readFile(dir.filePath(kTree)), content);
+    const qint64 tabs = qint64(memoryDepth) * (memoryDepth - 1) / 2;
+    QCOMPARE(written, tabs + 3 * qint64(memoryDepth));
+}
+
+QTEST_GUILESS_MAIN(TestDataFiles)
+#include "tst_datafiles.moc"
