@@ -1,0 +1,76 @@
+#include "favorites/FavoritesCategory.h"
+
+#include "favorites/FolderReader.h"
+#include "platform/TextCodec.h"
+
+#include <QDir>
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace linkbar::favorites {
+
+namespace {
+
+// Names sorted as the file list shows them: letter case aside, and then by case, so that the
+// order never depends on the file system's.
+bool comesBefore(const QString& a, const QString& b)
+{
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+}
+
+// The entry's name is the file name less its extension, taken as its last four bytes: the dot
+// and three letters of an Internet shortcut. A record of the tree file starts with its depth in
+// tabs (spaces count as well when it is read back), so leading blanks go too: they would move
+// the entry to another place in the tree at the next start.
+QByteArray entryName(const QByteArray& fileName)
+{
+    if (fileName.size() <= 4)
+        return QByteArray();
+    QByteArray name = fileName.left(fileName.size() - 4);
+    qsizetype blanks = 0;
+    while (blanks < name.size() && (name[blanks] == ' ' || name[blanks] == '\t'))
+        ++blanks;
+    return name.mid(blanks);
+}
+
+bool holdsLineBreak(const QString& text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+} // namespace
+
+void RebuildFavoritesCategory(AddressBook& book, const QStringList& folders)
+{
+    const QByteArray categoryName = platform::toAnsi(QString::fromUtf8(kFavoritesCategoryName));
+
+    if (Node* old = book.FindLastByText(categoryName))
+        book.DeleteNode(old);
+    Node* category = book.AddFirstCategory(categoryName).node;
+
+    // Every file in gathering order: the folders in turn, each one's files sorted by name.
+    std::vector<std::pair<QByteArray, QByteArray>> entries;
+    QStringList names;
+    for (const QString& listed : folders) {
+        const QString folder = QDir::toNativeSeparators(listed);
+        const QString prefix =
+            folder.endsWith(QDir::separator()) ? folder : folder + QDir::separator();
+        names.clear();
+        if (holdsLineBreak(prefix) || !FolderReader::listFiles(prefix, names))
+            continue;
+        std::sort(names.begin(), names.end(), comesBefore);
+        for (const QString& name : std::as_const(names)) {
+            // Each entry is one line in each data file: a line break would split it in two.
+            if (holdsLineBreak(name))
+                continue;
+            entries.emplace_back(entryName(platform::toAnsi(name)),
+                                 platform::toAnsi(prefix + name));
+        }
+    }
+    // Each one becomes the category's first child in turn, so the last file gathered ends first.
+    book.AddFirstEntries(category, entries);
+}
+
+} // namespace linkbar::favorites
