@@ -22,15 +22,9 @@ public:
     static std::vector<QByteArray> split(QByteArrayView text);
 
 private:
-    qsizetype find(char c, qsizetype& cached) const;
-
     const char* m_data;
     qsizetype m_size;
     qsizetype m_pos = 0;
-    // Where the next CR and LF at or after m_pos are (m_size when there is none); -1 until
-    // searched. Each is searched again only once the reading position has passed it.
-    qsizetype m_nextCr = -1;
-    qsizetype m_nextLf = -1;
 };
 
 } // namespace linkbar::storage

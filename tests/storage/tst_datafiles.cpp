@@ -94,6 +94,9 @@ void TestDataFiles::splitLines_data()
     QTest::newRow("NUL ends the text")
         << QByteArray("a\r\nb\0c\r\nd", 9) << QByteArrayList{"a", "b"};
     QTest::newRow("NUL first") << QByteArray("\0a\r\n", 4) << QByteArrayList{};
+    QTest::newRow("long lines, bytes close to CR and LF")
+        << QByteArray("0123456789\x0c\x0e\x8d\x8a\x0b\x1d\x2d\rabcdefgh\nijklmnopq\r\nr")
+        << QByteArrayList{"0123456789\x0c\x0e\x8d\x8a\x0b\x1d\x2d", "abcdefgh", "ijklmnopq", "r"};
     QTest::newRow("blanks and other bytes kept")
         << QByteArray("\t x \x81\xff\x01\r\n") << QByteArrayList{"\t x \x81\xff\x01"};
 }
