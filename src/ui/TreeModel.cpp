@@ -1,0 +1,186 @@
+#include "ui/TreeModel.h"
+
+#include "model/AddressBook.h"
+#include "model/Node.h"
+#include "platform/TextCodec.h"
+
+namespace linkbar::ui {
+
+TreeModel::TreeModel(AddressBook& book, QList<QPixmap> images, QObject* parent)
+    : QAbstractItemModel(parent), m_book(book), m_images(std::move(images))
+{
+    m_book.setObserver(this);
+}
+
+TreeModel::~TreeModel()
+{
+    m_book.setObserver(nullptr);
+}
+
+Node* TreeModel::nodeAt(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != this)
+        return nullptr;
+    return static_cast<Node*>(index.internalPointer());
+}
+
+QModelIndex TreeModel::indexOf(const Node* node) const
+{
+    if (node == nullptr)
+        return {};
+    return createIndex(rowOf(node), 0, const_cast<Node*>(node));
+}
+
+int TreeModel::rowOf(const Node* node) const
+{
+    const Node* parent = node->parent();
+    const int count = parent ? parent->childCount() : m_book.categoryCount();
+    auto sibling = [&](int row) { return parent ? parent->child(row) : m_book.category(row); };
+
+    auto hint = m_rowHints.find(node);
+    if (hint != m_rowHints.end() && hint->second < count && sibling(hint->second) == node)
+        return hint->second;
+
+    // One pass over the siblings refreshes the hints of all of them, so a burst of look-ups
+    // among many siblings after an insertion costs one pass, not one pass each.
+    int found = 0;
+    for (int row = 0; row < count; ++row) {
+        const Node* s = sibling(row);
+        m_rowHints[s] = row;
+        if (s == node)
+            found = row;
+    }
+    return found;
+}
+
+QModelIndex TreeModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (column != 0 || row < 0 || parent.column() > 0)
+        return {};
+    const Node* p = nodeAt(parent);
+    const int count = p ? p->childCount() : m_book.categoryCount();
+    if (row >= count)
+        return {};
+    Node* child = p ? p->child(row) : m_book.category(row);
+    m_rowHints[child] = row;
+    return createIndex(row, 0, child);
+}
+
+QModelIndex TreeModel::parent(const QModelIndex& child) const
+{
+    const Node* node = nodeAt(child);
+    if (node == nullptr)
+        return {};
+    return indexOf(node->parent());
+}
+
+int TreeModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.column() > 0)
+        return 0;
+    const Node* p = nodeAt(parent);
+    return p ? p->childCount() : m_book.categoryCount();
+}
+
+int TreeModel::columnCount(const QModelIndex&) const
+{
+    return 1;
+}
+
+bool TreeModel::hasChildren(const QModelIndex& parent) const
+{
+    return rowCount(parent) > 0;
+}
+
+QVariant TreeModel::data(const QModelIndex& index, int role) const
+{
+    const Node* node = nodeAt(index);
+    if (node == nullptr)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return platform::fromAnsi(node->text());
+    case Qt::DecorationRole:
+        return iconFor(node->imageIndex(), node->selectedImageIndex());
+    default:
+        return {};
+    }
+}
+
+bool TreeModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    Node* node = nodeAt(index);
+    if (node == nullptr || role != Qt::EditRole)
+        return false;
+    if (m_editCommit)
+        return m_editCommit(node, value.toString());
+    return m_book.RenameNode(node, platform::toAnsi(value.toString())).ok();
+}
+
+Qt::ItemFlags TreeModel::flags(const QModelIndex& index) const
+{
+    const Node* node = nodeAt(index);
+    if (node == nullptr)
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (!m_editGuard || m_editGuard(node))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QIcon TreeModel::iconFor(int image, int selectedImage) const
+{
+    const auto key = std::make_pair(image, selectedImage);
+    auto it = m_icons.find(key);
+    if (it != m_icons.end())
+        return it->second;
+    QIcon icon;
+    if (image >= 0 && image < m_images.size())
+        icon.addPixmap(m_images[image], QIcon::Normal);
+    if (selectedImage >= 0 && selectedImage < m_images.size())
+        icon.addPixmap(m_images[selectedImage], QIcon::Selected);
+    m_icons.emplace(key, icon);
+    return icon;
+}
+
+void TreeModel::nodesAboutToBeInserted(Node* parent, int first, int last)
+{
+    beginInsertRows(indexOf(parent), first, last);
+}
+
+void TreeModel::nodesInserted()
+{
+    endInsertRows();
+}
+
+void TreeModel::nodesAboutToBeRemoved(Node* parent, int first, int last)
+{
+    beginRemoveRows(indexOf(parent), first, last);
+}
+
+void TreeModel::nodesRemoved()
+{
+    // The removed nodes are about to be destroyed: forget their hints.
+    m_rowHints.clear();
+    endRemoveRows();
+}
+
+void TreeModel::nodeTextChanged(Node* node)
+{
+    const QModelIndex i = indexOf(node);
+    emit dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
+}
+
+void TreeModel::aboutToReset()
+{
+    beginResetModel();
+}
+
+void TreeModel::resetDone()
+{
+    m_rowHints.clear();
+    endResetModel();
+}
+
+} // namespace linkbar::ui

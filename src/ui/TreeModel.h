@@ -1,0 +1,77 @@
+#pragma once
+
+#include "model/AddressBookObserver.h"
+
+#include <QAbstractItemModel>
+#include <QIcon>
+#include <QList>
+#include <QPixmap>
+#include <functional>
+#include <map>
+#include <unordered_map>
+#include <utility>
+
+namespace linkbar {
+class AddressBook;
+class Node;
+} // namespace linkbar
+
+namespace linkbar::ui {
+
+// Shows an address book in a tree view. The book holds all the data; this model only presents
+// it and follows its changes. Each index carries its Node as the internal pointer.
+class TreeModel : public QAbstractItemModel, private AddressBookObserver
+{
+    Q_OBJECT
+
+public:
+    // Decides whether a node's text may be edited in place.
+    using EditGuard = std::function<bool(const Node*)>;
+    // Takes the text the user typed in place; answers whether it was taken.
+    using EditCommit = std::function<bool(Node*, const QString&)>;
+
+    // `images` are the tree's pictures; a node shows images[imageIndex], and
+    // images[selectedImageIndex] while it is selected.
+    TreeModel(AddressBook& book, QList<QPixmap> images, QObject* parent = nullptr);
+    ~TreeModel() override;
+
+    AddressBook& book() const { return m_book; }
+
+    void setEditGuard(EditGuard guard) { m_editGuard = std::move(guard); }
+    void setEditCommit(EditCommit commit) { m_editCommit = std::move(commit); }
+
+    Node* nodeAt(const QModelIndex& index) const;
+    QModelIndex indexOf(const Node* node) const;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    void nodesAboutToBeInserted(Node* parent, int first, int last) override;
+    void nodesInserted() override;
+    void nodesAboutToBeRemoved(Node* parent, int first, int last) override;
+    void nodesRemoved() override;
+    void nodeTextChanged(Node* node) override;
+    void aboutToReset() override;
+    void resetDone() override;
+
+    int rowOf(const Node* node) const;
+    QIcon iconFor(int image, int selectedImage) const;
+
+    AddressBook& m_book;
+    QList<QPixmap> m_images;
+    EditGuard m_editGuard;
+    EditCommit m_editCommit;
+    mutable std::map<std::pair<int, int>, QIcon> m_icons;
+    // Where each node was last found among its siblings. A hint is checked before it is
+    // trusted, so a stale one only costs a search; it keeps parent() cheap among many siblings.
+    mutable std::unordered_map<const Node*, int> m_rowHints;
+};
+
+} // namespace linkbar::ui

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "model/AddressBook.h"
+#include "ui/SideBarServices.h"
+
+#include <QList>
+#include <QPixmap>
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+
+class QAction;
+class QFrame;
+class QHelpEvent;
+class QKeyEvent;
+class QKeySequence;
+class QLabel;
+class QMenu;
+class QModelIndex;
+class QMouseEvent;
+class QSessionManager;
+class QTimer;
+class QToolButton;
+class QTreeView;
+
+namespace linkbar::ui {
+
+class TForm2;
+class TForm3;
+class TForm4;
+class TreeModel;
+
+// The side bar: a narrow, borderless, always-on-top window holding the address book's tree.
+// It owns the address book for the whole run; closing it ends the program.
+class Tlinkbarfrm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 152;
+    // The side bar is as tall as the screen less this.
+    static constexpr int kScreenMargin = 100;
+
+    // Runs the creation step: sets the height and loads the address book.
+    explicit Tlinkbarfrm(const SideBarServices& services, QWidget* parent = nullptr);
+    ~Tlinkbarfrm() override;
+
+    // The dialogs are created after the side bar; the handlers reach them through these.
+    void setDialogs(TForm2* form2, TForm3* form3, TForm4* form4);
+
+    AddressBook& book() { return m_book; }
+    TreeModel* treeModel() const { return m_model.get(); }
+    const SideBarServices& services() const { return m_services; }
+    // The Favorites folder and its sub-folders, as the last show step found them.
+    const QStringList& folderList() const { return FolderList; }
+
+    // The tree's selected node, or nullptr when nothing is selected.
+    Node* selectedNode() const;
+    // Makes `node` the selected node; nullptr leaves the tree with none.
+    void selectNode(Node* node);
+
+    // Shows a failure the way the error box shows any failure that no command handles.
+    void showException(const QString& message);
+
+    // Controls, named as in the designer.
+    QLabel* Panel1 = nullptr;
+    QFrame* Panel2 = nullptr;
+    QWidget* ToolBar1 = nullptr;
+    QToolButton* ToolButton1 = nullptr;
+    QToolButton* ToolButton2 = nullptr;
+    QToolButton* ToolButton3 = nullptr;
+    QToolButton* ToolButton4 = nullptr;
+    QToolButton* ToolButton5 = nullptr;
+    QToolButton* ToolButton6 = nullptr;
+    QTreeView* TreeView1 = nullptr;
+    QLabel* Panel3 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* N8 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* N3 = nullptr;
+    QAction* N9 = nullptr;
+    QAction* N5 = nullptr;
+    QAction* N2 = nullptr;
+    QAction* N4 = nullptr;
+    QAction* N13 = nullptr;
+    QAction* N6 = nullptr;
+    QAction* N12 = nullptr;
+    QAction* N11 = nullptr;
+    QAction* N10 = nullptr;
+    QAction* N7 = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
+    QList<QPixmap> ImageList1;
+    QList<QPixmap> ImageList2;
+
+    // The dialogs (set by setDialogs).
+    TForm2* Form2 = nullptr;
+    TForm3* Form3 = nullptr;
+    TForm4* Form4 = nullptr;
+
+public slots:
+    // Start-up and shutdown.
+    void FormCreate();
+    void FormShow();
+    // Asks whether to save; answers whether the close may go ahead.
+    bool FormCloseQuery();
+
+    // Tree commands.
+    void ToolButton1Click();
+    void ToolButton2Click();
+    void ToolButton3Click();
+    void ToolButton4Click();
+    void ToolButton5Click();
+    void N4Click();
+    void N5Click();
+    void N7Click();
+    void TreeView1DblClick();
+
+    // Docking and sizing.
+    void Timer1Timer();
+    void Timer2Timer();
+    void ToolButton6Click();
+
+public:
+    // Tree events. The key and mouse hooks answer whether they consumed the event.
+    bool TreeView1KeyDown(QKeyEvent* event);
+    bool TreeView1MouseDown(QMouseEvent* event);
+    // Whether the node's text may be edited in place.
+    bool TreeView1Editing(const Node* node);
+    // The user ended an in-place edit with `text`; answers whether the text was taken.
+    bool TreeView1Edited(Node* node, const QString& text);
+
+    // Docking and sizing events.
+    void Panel1MouseDown(QMouseEvent* event);
+    void Panel3MouseMove(QMouseEvent* event);
+    void Panel3MouseUp(QMouseEvent* event);
+    // The component name of the program's window under a screen point, or "" for none.
+    QString TopLevelControlNameAt(const QPoint& screenPoint) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void createMenu();
+    QAction* addMenuItem(const char* name, const QString& caption, const QKeySequence& shortcut);
+    QAction* addMenuSeparator(const char* name);
+    void singleExpand(const QModelIndex& current, const QModelIndex& previous);
+    bool showTreeToolTip(QHelpEvent* event);
+    void showPopupMenu(const QPoint& viewportPos);
+    void commitData(QSessionManager& manager);
+    int screenHeight() const;
+
+    SideBarServices m_services;
+    AddressBook m_book;
+    std::unique_ptr<TreeModel> m_model; // destroyed before the book it presents
+    QStringList FolderList;
+    bool m_placed = false;        // centred on the screen at the first show
+    bool m_sessionEnding = false; // the log-out question was answered: close without asking
+};
+
+} // namespace linkbar::ui

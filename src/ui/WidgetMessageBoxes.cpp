@@ -1,0 +1,76 @@
+#include "ui/WidgetMessageBoxes.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace linkbar::ui {
+
+namespace {
+
+// Questions carry the information style's own title.
+const char kQuestionTitle[] = "Information";
+
+MessageBoxes::Answer toAnswer(int button)
+{
+    switch (button) {
+    case QMessageBox::Yes:
+        return MessageBoxes::Answer::Yes;
+    case QMessageBox::No:
+        return MessageBoxes::Answer::No;
+    case QMessageBox::Ok:
+        return MessageBoxes::Answer::Ok;
+    default:
+        return MessageBoxes::Answer::Cancel;
+    }
+}
+
+} // namespace
+
+QString WidgetMessageBoxes::programTitle(const QString& executablePath)
+{
+    QString name = QFileInfo(executablePath).fileName();
+    const int dot = name.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name.truncate(dot);
+    if (name.size() > 1)
+        name = name.left(1) + name.mid(1).toLower();
+    return name;
+}
+
+QString WidgetMessageBoxes::programTitle()
+{
+    return programTitle(QCoreApplication::applicationFilePath());
+}
+
+void WidgetMessageBoxes::showError(QWidget* parent, const QString& message)
+{
+    QMessageBox box(QMessageBox::Critical, programTitle(), message, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void WidgetMessageBoxes::showNotice(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, programTitle(), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+MessageBoxes::Answer WidgetMessageBoxes::askYesNoCancel(QWidget* parent, const QString& question)
+{
+    QMessageBox box(QMessageBox::Information, QString::fromLatin1(kQuestionTitle), question,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return toAnswer(box.exec());
+}
+
+MessageBoxes::Answer WidgetMessageBoxes::askYesNo(QWidget* parent, const QString& question)
+{
+    QMessageBox box(QMessageBox::Information, QString::fromLatin1(kQuestionTitle), question,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    return toAnswer(box.exec());
+}
+
+} // namespace linkbar::ui

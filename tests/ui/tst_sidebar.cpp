@@ -1,0 +1,373 @@
+#include "ScriptedMessageBoxes.h"
+#include "model/Node.h"
+#include "platform/TextCodec.h"
+#include "ui/Fonts.h"
+#include "ui/TreeModel.h"
+#include "ui/Unit1.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QToolButton>
+#include <QToolTip>
+#include <QTreeView>
+#include <QtTest>
+#include <memory>
+
+using linkbar::Node;
+using linkbar::platform::toAnsi;
+using linkbar::ui::MessageBoxes;
+using linkbar::ui::Tlinkbarfrm;
+
+Q_DECLARE_METATYPE(MessageBoxes::Answer)
+
+namespace {
+
+const char kTreeFile[] = "常用网站\r\n\t新浪网\r\n\t百度\r\n邮件\r\n\t张三\r\n";
+const char kAddressFile[] = "常用网站\r\nhttp://www.sina.com.cn\r\nhttp://www.baidu.com\r\n"
+                            "邮件\r\nmailto:zhangsan@example.com\r\n";
+const char kSaveQuestion[] = "question: 退出时保存 e 址列表吗?";
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAnsi(const QString& path, const char* utf8)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(toAnsi(QString::fromUtf8(utf8))) >= 0);
+}
+
+// A program folder (empty or with the two data files), a Favorites folder with one shortcut,
+// and scripted message boxes.
+struct Fixture
+{
+    QTemporaryDir program;
+    QTemporaryDir favorites;
+    ScriptedMessageBoxes boxes;
+
+    explicit Fixture(bool withDataFiles)
+    {
+        if (withDataFiles) {
+            writeAnsi(file("eadress.ead"), kTreeFile);
+            writeAnsi(file("urlmail.ead"), kAddressFile);
+        }
+        writeAnsi(favorites.filePath(QStringLiteral("Qt.url")), "[InternetShortcut]\r\n");
+    }
+
+    QString file(const char* name) const { return program.filePath(QLatin1String(name)); }
+
+    std::unique_ptr<Tlinkbarfrm> makeSideBar()
+    {
+        linkbar::ui::SideBarServices services;
+        services.programFolder = program.path();
+        services.favoritesFolder = favorites.path();
+        services.messageBoxes = &boxes;
+        return std::make_unique<Tlinkbarfrm>(services);
+    }
+};
+
+// The texts of the rows under `parent`, as the tree shows them.
+QStringList rowTexts(const QAbstractItemModel* model, const QModelIndex& parent = {})
+{
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(parent); ++row)
+        texts << model->index(row, 0, parent).data().toString();
+    return texts;
+}
+
+QModelIndex rowNamed(const QAbstractItemModel* model, const QString& text,
+                     const QModelIndex& parent = {})
+{
+    const QModelIndexList found =
+        model->match(model->index(0, 0, parent), Qt::DisplayRole, text, 1, Qt::MatchExactly);
+    return found.value(0);
+}
+
+QRect inWindow(const QWidget* w)
+{
+    return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+}
+
+} // namespace
+
+class TestSideBar : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void startsWithTheDataFiles();
+    void firstStartWithoutDataFiles();
+    void layout();
+    void closeGuard_data();
+    void closeGuard();
+    void failedSaveKeepsTheSideBarOpen();
+    void menuShortcuts_data();
+    void menuShortcuts();
+    void selectingExpandsOneNode();
+    void toolTipForTextThatDoesNotFit_data();
+    void toolTipForTextThatDoesNotFit();
+};
+
+void TestSideBar::initTestCase()
+{
+    linkbar::ui::installFontSubstitutions();
+}
+
+void TestSideBar::startsWithTheDataFiles()
+{
+    Fixture fx(true);
+    auto bar = fx.makeSideBar();
+    bar->show();
+    QCOMPARE(fx.boxes.shown, QStringList());
+
+    const QAbstractItemModel* model = bar->TreeView1->model();
+    QCOMPARE(rowTexts(model), QStringList({"IE收藏夹", "常用网站", "邮件"}));
+    QCOMPARE(rowTexts(model, rowNamed(model, "常用网站")), QStringList({"新浪网", "百度"}));
+    QCOMPARE(rowTexts(model, rowNamed(model, "邮件")), QStringList({"张三"}));
+    QCOMPARE(rowTexts(model, rowNamed(model, "IE收藏夹")), QStringList({"Qt"}));
+    QCOMPARE(bar->folderList().size(), 1);
+}
+
+void TestSideBar::firstStartWithoutDataFiles()
+{
+    Fixture fx(false);
+    auto bar = fx.makeSideBar();
+    QCOMPARE(fx.boxes.shown, QStringList({"error: Cannot open file eadress.ead."}));
+    bar->show();
+    QCOMPARE(fx.boxes.shown.size(), 1);
+    QCOMPARE(rowTexts(bar->TreeView1->model()), QStringList({"IE收藏夹"}));
+}
+
+void TestSideBar::layout()
+{
+    Fixture fx(true);
+    auto bar = fx.makeSideBar();
+    bar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(bar.get()));
+
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const int height = screen.height() - 100;
+    QCOMPARE(bar->objectName(), QStringLiteral("linkbarfrm"));
+    QCOMPARE(bar->geometry(), QRect(screen.left() + (screen.width() - 152) / 2,
+                                    screen.top() + (screen.height() - height) / 2, 152, height));
+    const Qt::WindowFlags flags = bar->windowFlags();
+    QVERIFY(flags.testFlag(Qt::Tool));
+    QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
+    QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
+
+    // Title strip on top, the tool bar under it inside the raised frame, the bottom strip at
+    // the bottom inside that frame, the tree between them.
+    QCOMPARE(inWindow(bar->Panel1), QRect(0, 0, 152, 25));
+    QCOMPARE(inWindow(bar->ToolBar1), QRect(1, 26, 150, 24));
+    QCOMPARE(inWindow(bar->Panel3), QRect(1, height - 1 - 23, 150, 23));
+    QCOMPARE(inWindow(bar->TreeView1), QRect(1, 50, 150, height - 1 - 23 - 50));
+    QCOMPARE(bar->Panel1->text(), QStringLiteral("Orvane网址邮件收藏"));
+    QCOMPARE(bar->Panel3->text(), QStringLiteral("拖动调整高度"));
+    QCOMPARE(bar->TreeView1->indentation(), 19);
+    QCOMPARE(bar->font().pixelSize(), 13);
+    QCOMPARE(bar->Panel1->font().pixelSize(), 12);
+
+    // All six buttons fit, in this order, each with its tool tip.
+    const QList<QToolButton*> buttons{bar->ToolButton2, bar->ToolButton1, bar->ToolButton3,
+                                      bar->ToolButton4, bar->ToolButton6, bar->ToolButton5};
+    const QStringList tips{"添加分类", "添加网址邮件", "删除", "帮助与关于", "窗口大小", "退出"};
+    for (int i = 0; i < buttons.size(); ++i) {
+        QCOMPARE(inWindow(buttons[i]).left(), 1 + 25 * i);
+        QCOMPARE(buttons[i]->width(), 25);
+        QVERIFY(buttons[i]->isVisible());
+        QCOMPARE(buttons[i]->toolTip(), tips[i]);
+    }
+
+    // The colours as drawn: a corner of each strip, and the tree's empty space at its bottom.
+    const QImage shot = bar->grab().toImage();
+    const QColor strip(142, 173, 37);
+    QCOMPARE(shot.pixelColor(3, 3), strip);
+    QCOMPARE(shot.pixelColor(3, height - 4), strip);
+    const QRect tree = inWindow(bar->TreeView1);
+    QCOMPARE(shot.pixelColor(tree.center().x(), tree.bottom() - 20), QColor(206, 232, 255));
+}
+
+void TestSideBar::closeGuard_data()
+{
+    QTest::addColumn<MessageBoxes::Answer>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("writes");
+    QTest::newRow("Yes saves and closes") << MessageBoxes::Answer::Yes << true << true;
+    QTest::newRow("No closes without saving") << MessageBoxes::Answer::No << true << false;
+    QTest::newRow("Cancel keeps running") << MessageBoxes::Answer::Cancel << false << false;
+}
+
+void TestSideBar::closeGuard()
+{
+    QFETCH(MessageBoxes::Answer, answer);
+    QFETCH(bool, closes);
+    QFETCH(bool, writes);
+
+    Fixture fx(true);
+    auto bar = fx.makeSideBar();
+    bar->show();
+    bar->book().AddCategory(toAnsi(QStringLiteral("新分类")));
+    const QByteArray tree = readAll(fx.file("eadress.ead"));
+    const QByteArray addresses = readAll(fx.file("urlmail.ead"));
+
+    fx.boxes.answers << answer;
+    QCOMPARE(bar->close(), closes);
+    QCOMPARE(bar->isVisible(), !closes);
+    QCOMPARE(fx.boxes.shown, QStringList{kSaveQuestion});
+
+    const QByteArray newTree = readAll(fx.file("eadress.ead"));
+    const QByteArray newAddresses = readAll(fx.file("urlmail.ead"));
+    QCOMPARE(newTree != tree, writes);
+    QCOMPARE(newAddresses != addresses, writes);
+    if (writes) {
+        QVERIFY(newTree.endsWith(toAnsi(QStringLiteral("\r\n新分类\r\n"))));
+        QVERIFY(newAddresses.startsWith(toAnsi(QStringLiteral("IE收藏夹\r\n"))));
+    }
+}
+
+void TestSideBar::failedSaveKeepsTheSideBarOpen()
+{
+    Fixture fx(true);
+    auto bar = fx.makeSideBar();
+    bar->show();
+    // The tree file cannot be created where a folder of that name stands.
+    QVERIFY(QFile::remove(fx.file("eadress.ead")));
+    QVERIFY(QDir(fx.program.path()).mkdir(QStringLiteral("eadress.ead")));
+    const QByteArray addresses = readAll(fx.file("urlmail.ead"));
+
+    fx.boxes.answers << MessageBoxes::Answer::Yes;
+    QVERIFY(!bar->close());
+    QVERIFY(bar->isVisible());
+    QCOMPARE(fx.boxes.shown,
+             QStringList({kSaveQuestion, "error: Cannot create file eadress.ead."}));
+    QCOMPARE(readAll(fx.file("urlmail.ead")), addresses);
+
+    // The user can go on and close without saving.
+    fx.boxes.answers << MessageBoxes::Answer::No;
+    QVERIFY(bar->close());
+}
+
+void TestSideBar::menuShortcuts_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("item");
+    QTest::newRow("Ctrl+Z open") << QKeySequence(Qt::CTRL | Qt::Key_Z) << "N8";
+    QTest::newRow("Ctrl+A add entry") << QKeySequence(Qt::CTRL | Qt::Key_A) << "N3";
+    QTest::newRow("Ctrl+F add category") << QKeySequence(Qt::CTRL | Qt::Key_F) << "N9";
+    QTest::newRow("F4 modify") << QKeySequence(Qt::Key_F4) << "N5";
+    QTest::newRow("Del delete") << QKeySequence(Qt::Key_Delete) << "N2";
+    QTest::newRow("F2 rename") << QKeySequence(Qt::Key_F2) << "N4";
+    QTest::newRow("F3 window size") << QKeySequence(Qt::Key_F3) << "N13";
+    QTest::newRow("F5 refresh") << QKeySequence(Qt::Key_F5) << "N12";
+    QTest::newRow("F1 help") << QKeySequence(Qt::Key_F1) << "N11";
+    QTest::newRow("Shift+Del is not Del") << QKeySequence(Qt::SHIFT | Qt::Key_Delete) << "";
+    QTest::newRow("Ctrl+Del is not Del") << QKeySequence(Qt::CTRL | Qt::Key_Delete) << "";
+    QTest::newRow("Ctrl+Shift+A is not Ctrl+A")
+        << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A) << "";
+}
+
+// Each key reaches its menu item while the tree has the focus, and only with exactly its own
+// modifier keys. The commands behind the items are cut off: only the routing is checked here.
+void TestSideBar::menuShortcuts()
+{
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, item);
+
+    Fixture fx(true);
+    auto bar = fx.makeSideBar();
+    bar->show();
+    QVERIFY(QTest::qWaitForWindowActive(bar.get()));
+    bar->TreeView1->setFocus();
+
+    QStringList captions;
+    QList<std::shared_ptr<QSignalSpy>> spies;
+    for (QAction* action : bar->PopupMenu1->actions()) {
+        captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        action->disconnect(bar.get());
+        spies << std::make_shared<QSignalSpy>(action, &QAction::triggered);
+    }
+    QCOMPARE(captions,
+             QStringList({"打开网址邮件", "-", "添加网址邮件", "添加分类", "修改", "删除", "重命名",
+                          "窗口大小", "-", "刷新收藏夹", "帮助与关于", "-", "退出"}));
+
+    QTest::keySequence(bar->TreeView1, keys);
+    QStringList triggered;
+    const QList<QAction*> actions = bar->PopupMenu1->actions();
+    for (int i = 0; i < actions.size(); ++i) {
+        if (!spies[i]->isEmpty())
+            triggered << actions[i]->objectName();
+    }
+    QCOMPARE(triggered, item.isEmpty() ? QStringList() : QStringList{item});
+}
+
+void TestSideBar::selectingExpandsOneNode()
+{
+    Fixture fx(true);
+    auto bar = fx.makeSideBar();
+    bar->show();
+    QTreeView* tree = bar->TreeView1;
+    const QAbstractItemModel* model = tree->model();
+    const QModelIndex sites = rowNamed(model, "常用网站");
+    const QModelIndex mail = rowNamed(model, "邮件");
+
+    tree->setCurrentIndex(sites);
+    QVERIFY(tree->isExpanded(sites));
+    tree->setCurrentIndex(mail);
+    QVERIFY(tree->isExpanded(mail));
+    QVERIFY(!tree->isExpanded(sites));
+
+    // Selecting an entry inside the open category leaves the category open.
+    const QModelIndex entry = model->index(0, 0, mail);
+    tree->setCurrentIndex(entry);
+    QVERIFY(tree->isExpanded(mail));
+    QCOMPARE(bar->selectedNode()->text(), toAnsi(QStringLiteral("张三")));
+
+    // The refresh closes the selected node.
+    bar->selectNode(bar->treeModel()->nodeAt(mail));
+    QVERIFY(tree->isExpanded(mail));
+    bar->N12->trigger();
+    QVERIFY(!tree->isExpanded(mail));
+    QCOMPARE(rowTexts(model), QStringList({"IE收藏夹", "常用网站", "邮件"}));
+
+    bar->selectNode(nullptr);
+    QCOMPARE(bar->selectedNode(), nullptr);
+}
+
+void TestSideBar::toolTipForTextThatDoesNotFit_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("tip");
+    QTest::newRow("short") << "短" << false;
+    QTest::newRow("too wide") << "一个很长很长很长很长很长很长的名字" << true;
+}
+
+void TestSideBar::toolTipForTextThatDoesNotFit()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, tip);
+
+    Fixture fx(true);
+    auto bar = fx.makeSideBar();
+    bar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(bar.get()));
+    Node* node = bar->book().AddCategory(toAnsi(name)).node;
+    const QModelIndex index = bar->treeModel()->indexOf(node);
+    QWidget* viewport = bar->TreeView1->viewport();
+    const QPoint pos = bar->TreeView1->visualRect(index).center();
+
+    QHelpEvent event(QEvent::ToolTip, pos, viewport->mapToGlobal(pos));
+    QApplication::sendEvent(viewport, &event);
+    QCOMPARE(QToolTip::isVisible(), tip);
+    if (tip)
+        QCOMPARE(QToolTip::text(), name);
+    QToolTip::hideText();
+}
+
+QTEST_MAIN(TestSideBar)
+#include "tst_sidebar.moc"
