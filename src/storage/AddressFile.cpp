@@ -14,7 +14,7 @@ bool writeAddressFile(const std::vector<QByteArray>& lines, QIODevice& device)
 {
     ChunkWriter out(device);
     for (const QByteArray& line : lines) {
-        out.append(line);
+        out.appendText(line);
         out.append("\r\n");
     }
     return out.finish();

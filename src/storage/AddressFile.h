@@ -12,6 +12,7 @@ namespace linkbar::storage {
 
 std::vector<QByteArray> readAddressFile(QByteArrayView content);
 
+// A CR, LF or NUL inside a line is written as a space, so that the line stays one record.
 // False when the device did not take every byte.
 bool writeAddressFile(const std::vector<QByteArray>& lines, QIODevice& device);
 

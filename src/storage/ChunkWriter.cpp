@@ -44,6 +44,23 @@ void ChunkWriter::append(QByteArrayView bytes)
     m_used += bytes.size();
 }
 
+void ChunkWriter::appendText(QByteArrayView text)
+{
+    while (m_ok && !text.isEmpty()) {
+        if (m_used == kChunkSize)
+            flushChunk();
+        const qsizetype n = std::min(text.size(), kChunkSize - m_used);
+        char* const out = m_chunk.data() + m_used;
+        std::memcpy(out, text.data(), size_t(n));
+        for (char* p = out; p != out + n; ++p) {
+            if (*p == '\r' || *p == '\n' || *p == '\0')
+                *p = ' ';
+        }
+        m_used += n;
+        text = text.sliced(n);
+    }
+}
+
 void ChunkWriter::appendRepeated(char c, qsizetype count)
 {
     while (m_ok && count > 0) {

@@ -17,6 +17,9 @@ public:
     ChunkWriter& operator=(const ChunkWriter&) = delete;
 
     void append(QByteArrayView bytes);
+    // Appends a record's text with every CR, LF and NUL as a space: in a file of lines those
+    // bytes would end the record, or the whole text, early.
+    void appendText(QByteArrayView text);
     void appendRepeated(char c, qsizetype count);
 
     // Writes what is still gathered; false when any write did not take all its bytes.

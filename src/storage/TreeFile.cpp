@@ -23,6 +23,17 @@ qsizetype leadingBlanks(QByteArrayView line)
     return n;
 }
 
+// What the writer leaves out at the start of a text: blanks would read back as levels, and so
+// would a CR, LF or NUL, which are written as spaces.
+qsizetype leadingSkipped(QByteArrayView text)
+{
+    qsizetype n = 0;
+    while (n < text.size() &&
+           (isBlank(text[n]) || text[n] == '\r' || text[n] == '\n' || text[n] == '\0'))
+        ++n;
+    return n;
+}
+
 } // namespace
 
 Status readTreeFile(AddressBook& book, QByteArrayView content)
@@ -57,7 +68,7 @@ bool writeTreeFile(const AddressBook& book, QIODevice& device)
     book.forEachPreOrder([&out](const Node* node, int depth) {
         const QByteArray& text = node->text();
         out.appendRepeated('\t', depth);
-        out.append(QByteArrayView(text).sliced(leadingBlanks(text)));
+        out.appendText(QByteArrayView(text).sliced(leadingSkipped(text)));
         out.append("\r\n");
     });
     return out.finish();

@@ -19,7 +19,8 @@ namespace linkbar::storage {
 Status readTreeFile(AddressBook& book, QByteArrayView content);
 
 // Writes every node's record. A text's leading blanks are left out: they would read back as
-// levels. False when the device did not take every byte.
+// levels. A CR, LF or NUL inside a text is written as a space, so that the record stays one line.
+// False when the device did not take every byte.
 bool writeTreeFile(const AddressBook& book, QIODevice& device);
 
 } // namespace linkbar::storage

@@ -1,3 +1,5 @@
+#include "FileSizeLimit.h"
+#include "ReadOnlyFolder.h"
 #include "StorageTestHelpers.h"
 #include "storage/Backup.h"
 

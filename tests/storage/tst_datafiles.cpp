@@ -1,3 +1,6 @@
+#include "CountingDevice.h"
+#include "FileSizeLimit.h"
+#include "ReadOnlyFolder.h"
 #include "StorageTestHelpers.h"
 #include "storage/AddressFile.h"
 #include "storage/DataFiles.h"
@@ -18,22 +21,6 @@ namespace {
 
 const QByteArray kTree = "eadress.ead";
 const QByteArray kAddresses = "urlmail.ead";
-
-// A device that takes every byte and only counts them.
-class CountingDevice : public QIODevice
-{
-public:
-    CountingDevice() { open(QIODevice::WriteOnly); }
-    qint64 count = 0;
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char*, qint64 len) override
-    {
-        count += len;
-        return len;
-    }
-};
 
 // Runs work on a thread with a small stack, so that recursion as deep as a tree overflows it.
 template <class Work> void onSmallStack(Work work)
@@ -168,23 +155,33 @@ void TestDataFiles::writeTree_data()
 {
     QTest::addColumn<QByteArrayList>("records");
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("reread"); // the shape the bytes read back as
 
-    QTest::newRow("empty book") << QByteArrayList{} << QByteArray();
+    QTest::newRow("empty book") << QByteArrayList{} << QByteArray() << QByteArray();
     QTest::newRow("two levels") << QByteArrayList{"A", ">a1", ">a2", "B"}
-                                << QByteArray("A\r\n\ta1\r\n\ta2\r\nB\r\n");
-    QTest::newRow("deeper levels") << QByteArrayList{"A", ">b", ">>c", ">>>d", "E"}
-                                   << QByteArray("A\r\n\tb\r\n\t\tc\r\n\t\t\td\r\nE\r\n");
-    QTest::newRow("empty texts") << QByteArrayList{"", ">"} << QByteArray("\r\n\t\r\n");
-    QTest::newRow("leading blanks left out") << QByteArrayList{"A", "> a1", ">\t a2", "  B", "> \t"}
-                                             << QByteArray("A\r\n\ta1\r\n\ta2\r\nB\r\n\t\r\n");
+                                << QByteArray("A\r\n\ta1\r\n\ta2\r\nB\r\n")
+                                << QByteArray("A(a1,a2),B");
+    QTest::newRow("deeper levels")
+        << QByteArrayList{"A", ">b", ">>c", ">>>d", "E"}
+        << QByteArray("A\r\n\tb\r\n\t\tc\r\n\t\t\td\r\nE\r\n") << QByteArray("A(b(c(d))),E");
+    QTest::newRow("empty texts") << QByteArrayList{"", ">"} << QByteArray("\r\n\t\r\n")
+                                 << QByteArray("()");
+    QTest::newRow("leading blanks left out")
+        << QByteArrayList{"A", "> a1", ">\t a2", "  B", "> \t"}
+        << QByteArray("A\r\n\ta1\r\n\ta2\r\nB\r\n\t\r\n") << QByteArray("A(a1,a2),B()");
     QTest::newRow("inner and trailing blanks kept")
-        << QByteArrayList{"a b ", ">c\td\t"} << QByteArray("a b \r\n\tc\td\t\r\n");
+        << QByteArrayList{"a b ", ">c\td\t"} << QByteArray("a b \r\n\tc\td\t\r\n")
+        << QByteArray("a b (c\td\t)");
+    QTest::newRow("breaks and NULs in a text become spaces")
+        << QByteArrayList{"A\r\nB", QByteArray(">\n x\0y", 6), ">>\r"}
+        << QByteArray("A  B\r\n\tx y\r\n\t\t\r\n") << QByteArray("A  B(x y())");
 }
 
 void TestDataFiles::writeTree()
 {
     QFETCH(QByteArrayList, records);
     QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, reread);
     AddressBook book;
     buildTree(book, records);
     QBuffer out;
@@ -192,10 +189,10 @@ void TestDataFiles::writeTree()
     QVERIFY(writeTreeFile(book, out));
     QCOMPARE(out.data(), bytes);
 
-    // What was written reads back with the same shape, only without the leading blanks.
-    AddressBook reread;
-    QVERIFY(readTreeFile(reread, bytes).ok());
-    QCOMPARE(shape(reread), shape(book, true));
+    // Whatever the texts held, the file reads back with the book's shape.
+    AddressBook again;
+    QVERIFY(readTreeFile(again, bytes).ok());
+    QCOMPARE(shape(again), reread);
 }
 
 void TestDataFiles::writeAddresses_data()
@@ -207,6 +204,8 @@ void TestDataFiles::writeAddresses_data()
     QTest::newRow("one line") << QByteArrayList{"http://a"} << QByteArray("http://a\r\n");
     QTest::newRow("empty lines") << QByteArrayList{"", "b", ""} << QByteArray("\r\nb\r\n\r\n");
     QTest::newRow("blanks kept") << QByteArrayList{" \tx "} << QByteArray(" \tx \r\n");
+    QTest::newRow("breaks and NULs in a line become spaces")
+        << QByteArrayList{"a\rb", QByteArray("\0c\n", 3)} << QByteArray("a b\r\n c \r\n");
 }
 
 void TestDataFiles::writeAddresses()
