@@ -84,6 +84,8 @@ Status SaveAddressBook(const AddressBook& book, const QString& folder)
     if (!writeTreeFile(book, tree) || !writeAddressFile(book.lines(), addresses) || !tree.flush() ||
         !addresses.flush())
         return Status::failure(writeErrorMessage());
+    // Each commit only renames a complete file into place; should the second rename fail, the
+    // new tree file stands beside the old address file.
     if (!tree.commit() || !addresses.commit())
         return Status::failure(writeErrorMessage());
     return Status::success();
