@@ -193,10 +193,12 @@ void Tlinkbarfrm::createControls()
     QPalette treePal = TreeView1->palette();
     treePal.setColor(QPalette::Base, kTreeColour);
     TreeView1->setPalette(treePal);
+    // Only the selected node's text is highlighted, not its row's indentation and picture.
+    TreeView1->setStyleSheet(QStringLiteral("QTreeView { show-decoration-selected: 0; }"));
     TreeView1->setModel(m_model.get());
     TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(TreeView1, &QWidget::customContextMenuRequested, this, &Tlinkbarfrm::showPopupMenu);
-    connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    connect(TreeView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &Tlinkbarfrm::singleExpand);
     TreeView1->installEventFilter(this);
     TreeView1->viewport()->installEventFilter(this);
@@ -370,14 +372,20 @@ void Tlinkbarfrm::selectNode(Node* node)
     TreeView1->setCurrentIndex(m_model->indexOf(node));
 }
 
-void Tlinkbarfrm::singleExpand(const QModelIndex& current, const QModelIndex& previous)
+void Tlinkbarfrm::singleExpand(const QItemSelection& selected, const QItemSelection& deselected)
 {
-    if (!current.isValid())
+    // Driven by the selection, not the current index: the tree makes a node current without
+    // selecting it when it gets the focus, and that must not open it.
+    const QModelIndexList now = selected.indexes();
+    if (now.isEmpty())
         return;
+    const QModelIndex current = now.first();
     TreeView1->expand(current);
     // The node selected before closes, unless the new one lies inside it.
-    if (previous.isValid() && previous != current && !liesInside(current, previous))
-        TreeView1->collapse(previous);
+    for (const QModelIndex& previous : deselected.indexes()) {
+        if (previous != current && !liesInside(current, previous))
+            TreeView1->collapse(previous);
+    }
 }
 
 void Tlinkbarfrm::showPopupMenu(const QPoint& viewportPos)

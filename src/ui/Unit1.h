@@ -12,6 +12,7 @@
 class QAction;
 class QFrame;
 class QHelpEvent;
+class QItemSelection;
 class QKeyEvent;
 class QKeySequence;
 class QLabel;
@@ -147,7 +148,7 @@ private:
     void createMenu();
     QAction* addMenuItem(const char* name, const QString& caption, const QKeySequence& shortcut);
     QAction* addMenuSeparator(const char* name);
-    void singleExpand(const QModelIndex& current, const QModelIndex& previous);
+    void singleExpand(const QItemSelection& selected, const QItemSelection& deselected);
     bool showTreeToolTip(QHelpEvent* event);
     void showPopupMenu(const QPoint& viewportPos);
     void commitData(QSessionManager& manager);

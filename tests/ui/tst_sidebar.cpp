@@ -316,6 +316,13 @@ void TestSideBar::selectingExpandsOneNode()
     const QModelIndex sites = rowNamed(model, "常用网站");
     const QModelIndex mail = rowNamed(model, "邮件");
 
+    // Taking the focus makes the first row current but selects nothing: nothing opens.
+    QVERIFY(QTest::qWaitForWindowActive(bar.get()));
+    tree->setFocus();
+    QVERIFY(tree->currentIndex().isValid());
+    QCOMPARE(bar->selectedNode(), nullptr);
+    QVERIFY(!tree->isExpanded(tree->currentIndex()));
+
     tree->setCurrentIndex(sites);
     QVERIFY(tree->isExpanded(sites));
     tree->setCurrentIndex(mail);
