@@ -1,6 +1,6 @@
 #include "favorites/FavoritesCategory.h"
 
-#include "favorites/FolderReader.h"
+#include "platform/FolderReader.h"
 #include "platform/TextCodec.h"
 
 #include <QDir>
@@ -21,18 +21,12 @@ bool comesBefore(const QString& a, const QString& b)
 }
 
 // The entry's name is the file name less its extension, taken as its last four bytes: the dot
-// and three letters of an Internet shortcut. A record of the tree file starts with its depth in
-// tabs (spaces count as well when it is read back), so leading blanks go too: they would move
-// the entry to another place in the tree at the next start.
+// and three letters of an Internet shortcut.
 QByteArray entryName(const QByteArray& fileName)
 {
     if (fileName.size() <= 4)
         return QByteArray();
-    QByteArray name = fileName.left(fileName.size() - 4);
-    qsizetype blanks = 0;
-    while (blanks < name.size() && (name[blanks] == ' ' || name[blanks] == '\t'))
-        ++blanks;
-    return name.mid(blanks);
+    return fileName.left(fileName.size() - 4);
 }
 
 bool holdsLineBreak(const QString& text)
@@ -58,7 +52,7 @@ void RebuildFavoritesCategory(AddressBook& book, const QStringList& folders)
         const QString prefix =
             folder.endsWith(QDir::separator()) ? folder : folder + QDir::separator();
         names.clear();
-        if (holdsLineBreak(prefix) || !FolderReader::listFiles(prefix, names))
+        if (holdsLineBreak(prefix) || !platform::FolderReader::listFiles(prefix, names))
             continue;
         std::sort(names.begin(), names.end(), comesBefore);
         for (const QString& name : std::as_const(names)) {

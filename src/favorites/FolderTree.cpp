@@ -1,6 +1,6 @@
 #include "favorites/FolderTree.h"
 
-#include "favorites/FolderReader.h"
+#include "platform/FolderReader.h"
 
 #include <QDir>
 #include <set>
@@ -26,7 +26,7 @@ QStringList& ListFolderTree(const QString& folder, QStringList& folderList)
     // A folder is listed once however many links lead to it, so a link back up the tree cannot
     // make the walk go round for ever. A folder whose identity cannot be found out is listed
     // but not entered: it could be such a link.
-    std::set<FolderReader::Identity> visited;
+    std::set<platform::FolderReader::Identity> visited;
     struct Pending
     {
         QString path; // ends in a separator
@@ -38,7 +38,7 @@ QStringList& ListFolderTree(const QString& folder, QStringList& folderList)
     std::vector<Pending> stack;
 
     const auto visit = [&](const QString& path) {
-        const FolderReader::Identity id = FolderReader::identify(path);
+        const platform::FolderReader::Identity id = platform::FolderReader::identify(path);
         if (id.known && !visited.insert(id).second)
             return;
         folderList.append(path);
@@ -46,7 +46,7 @@ QStringList& ListFolderTree(const QString& folder, QStringList& folderList)
             return;
         Pending pending{path, {}, 0};
         // A folder that cannot be read still stands in the list, with nothing below it.
-        FolderReader::listSubFolders(path, pending.subFolders);
+        platform::FolderReader::listSubFolders(path, pending.subFolders);
         stack.push_back(std::move(pending));
     };
 

@@ -282,10 +282,11 @@ void TestFavorites::entryName_data()
                            << "a";
     QTest::newRow("blank inside kept") << "a b.url"
                                        << "a b";
-    QTest::newRow("leading blanks dropped") << "  x.url"
-                                            << "x";
-    QTest::newRow("leading tab dropped") << "\tx.url"
-                                         << "x";
+    // Kept in the name; the tree file writer leaves them out.
+    QTest::newRow("leading blanks kept") << "  x.url"
+                                         << "  x";
+    QTest::newRow("leading tab kept") << "\tx.url"
+                                      << "\tx";
 }
 
 void TestFavorites::entryName()

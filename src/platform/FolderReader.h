@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <tuple>
 
-namespace linkbar::favorites {
+namespace linkbar::platform {
 
 // Reads one folder of the file system. Items come in the order the file system returns them.
 // Whatever cannot be read faithfully is left out without a word: items that vanish or cannot
@@ -39,4 +39,4 @@ public:
     static bool listFiles(const QString& folder, QStringList& names);
 };
 
-} // namespace linkbar::favorites
+} // namespace linkbar::platform

@@ -1,10 +1,10 @@
-#include "favorites/FolderReader.h"
+#include "platform/FolderReader.h"
 
 #include <QDir>
 #include <string>
 #include <windows.h>
 
-namespace linkbar::favorites {
+namespace linkbar::platform {
 
 namespace {
 
@@ -78,4 +78,4 @@ bool FolderReader::listFiles(const QString& folder, QStringList& names)
     });
 }
 
-} // namespace linkbar::favorites
+} // namespace linkbar::platform

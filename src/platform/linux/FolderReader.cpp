@@ -1,11 +1,11 @@
-#include "favorites/FolderReader.h"
+#include "platform/FolderReader.h"
 
 #include <QFile>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
-namespace linkbar::favorites {
+namespace linkbar::platform {
 
 namespace {
 
@@ -91,4 +91,4 @@ bool FolderReader::listFiles(const QString& folder, QStringList& names)
     return listItems(folder, ItemKind::File, false, names);
 }
 
-} // namespace linkbar::favorites
+} // namespace linkbar::platform
