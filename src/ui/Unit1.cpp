@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -183,8 +184,8 @@ void Tlinkbarfrm::createControls()
     TreeView1->setIconSize(QSize(ImageLists::kSize, ImageLists::kSize));
     TreeView1->setUniformRowHeights(true);
     TreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    TreeView1->setEditTriggers(QAbstractItemView::SelectedClicked |
-                               QAbstractItemView::EditKeyPressed);
+    // F2 reaches the editor through the Rename command's shortcut, with no modifier held.
+    TreeView1->setEditTriggers(QAbstractItemView::SelectedClicked);
     TreeView1->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     // Texts wider than the tree scroll sideways; the tool tip shows a text that does not fit.
     TreeView1->setTextElideMode(Qt::ElideNone);
@@ -428,8 +429,16 @@ bool Tlinkbarfrm::eventFilter(QObject* watched, QEvent* event)
         case QEvent::MouseButtonPress:
             return TreeView1MouseDown(static_cast<QMouseEvent*>(event));
         case QEvent::MouseButtonDblClick:
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-                TreeView1DblClick();
+            // The press before a right or middle double click has already done its work.
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+                return true;
+            TreeView1DblClick();
+            // The tree takes the second click as a press too.
+            return TreeView1MouseDown(static_cast<QMouseEvent*>(event));
+        case QEvent::ContextMenu:
+            // A right click opens the menu itself, when the button goes down.
+            if (static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse)
+                return true;
             break;
         case QEvent::ToolTip:
             return showTreeToolTip(static_cast<QHelpEvent*>(event));

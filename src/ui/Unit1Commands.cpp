@@ -1,55 +1,231 @@
 // The side bar's tree commands: tool bar, pop-up menu and tree events.
+#include "favorites/FavoritesCategory.h"
 #include "model/Node.h"
+#include "platform/AddressOpener.h"
 #include "platform/TextCodec.h"
+#include "ui/MessageBoxes.h"
+#include "ui/TreeModel.h"
 #include "ui/Unit1.h"
+#include "ui/add.h"
+#include "ui/changeurl.h"
+#include "ui/setup.h"
 
+#include <QApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QTreeView>
+#include <algorithm>
 
 namespace linkbar::ui {
 
-void Tlinkbarfrm::ToolButton1Click() {}
+namespace {
 
-void Tlinkbarfrm::ToolButton2Click() {}
+const char kNewCategory[] = "新建分类";
+const char kAddEntryFailed[] = "请\"新建分类\"或先选中\"分类\"!";
+const char kDeleteQuestionStart[] = "你真的要删除-- ";
+const char kDeleteQuestionEnd[] = " --这个分类吗?";
 
-void Tlinkbarfrm::ToolButton3Click() {}
+// The tree file indents its records with tabs, and its reader counts leading spaces as
+// indentation too: a name must not begin with either, or it would come back one level deeper.
+QString withoutLeadingBlanks(const QString& text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && (text[start] == u' ' || text[start] == u'\t'))
+        ++start;
+    return text.mid(start);
+}
 
-void Tlinkbarfrm::ToolButton4Click() {}
+// The bytes to store for a name the user typed. A text left exactly as it was shown keeps its
+// bytes, also where they are not valid GBK or begin with blanks.
+QByteArray nameBytes(const QString& typed, const QByteArray& shownBytes)
+{
+    if (typed == platform::fromAnsi(shownBytes))
+        return shownBytes;
+    return platform::toAnsi(withoutLeadingBlanks(typed));
+}
+
+} // namespace
+
+// Add entry: the new entry goes under the selected category, or under the selected entry's
+// category.
+void Tlinkbarfrm::ToolButton1Click()
+{
+    Node* category = selectedNode();
+    if (category == nullptr || Form2 == nullptr)
+        return;
+    if (Node* parent = category->parent()) {
+        category = parent;
+        selectNode(category);
+        TreeView1->expand(m_model->indexOf(category));
+    }
+
+    Form2->exec();
+    const QString name = Form2->name();
+    if (name.isEmpty())
+        return;
+
+    const AddressBook::AddResult added = m_book.AddEntry(
+        category, platform::toAnsi(withoutLeadingBlanks(name)), platform::toAnsi(Form2->address()));
+    if (added.node != nullptr)
+        selectNode(added.node);
+    if (!added.status)
+        m_services.messageBoxes->showNotice(this, QString::fromUtf8(kAddEntryFailed));
+}
+
+// Add category: a new last category "新建分类", selected, ready to be renamed.
+void Tlinkbarfrm::ToolButton2Click()
+{
+    const AddressBook::AddResult added =
+        m_book.AddCategory(platform::toAnsi(QString::fromUtf8(kNewCategory)));
+    if (added.node != nullptr)
+        selectNode(added.node);
+}
+
+// Delete: a category only after the user said Yes; an entry at once.
+void Tlinkbarfrm::ToolButton3Click()
+{
+    Node* node = selectedNode();
+    if (node == nullptr)
+        return;
+    if (node->isCategory()) {
+        const QString question = QString::fromUtf8(kDeleteQuestionStart) +
+                                 platform::fromAnsi(node->text()) +
+                                 QString::fromUtf8(kDeleteQuestionEnd);
+        if (m_services.messageBoxes->askYesNo(this, question) != MessageBoxes::Answer::Yes)
+            return;
+    }
+    m_book.DeleteNode(node);
+
+    // The tree moves its current row to a neighbour of the deleted node; that neighbour becomes
+    // the selected node, so Del can go on deleting.
+    const QModelIndex current = TreeView1->currentIndex();
+    if (current.isValid())
+        TreeView1->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+}
+
+void Tlinkbarfrm::ToolButton4Click()
+{
+    if (Form4 != nullptr)
+        Form4->exec();
+}
 
 void Tlinkbarfrm::ToolButton5Click()
 {
     close();
 }
 
-void Tlinkbarfrm::N4Click() {}
+// Rename: edits the selected node's text in place, unless it may not be edited.
+void Tlinkbarfrm::N4Click()
+{
+    Node* node = selectedNode();
+    if (node == nullptr || !TreeView1Editing(node))
+        return;
+    const QModelIndex index = m_model->indexOf(node);
+    TreeView1->scrollTo(index);
+    TreeView1->edit(index);
+}
 
-void Tlinkbarfrm::N5Click() {}
+// Modify: edits an entry's address in the Modify dialog.
+void Tlinkbarfrm::N5Click()
+{
+    if (Form3 == nullptr)
+        return;
+    Form3->Edit1->clear();
+    Node* entry = selectedNode();
+    if (entry == nullptr || entry->isCategory())
+        return;
+    const AddressBook::AddressResult current = m_book.GetAddress(entry);
+    if (!current.status)
+        return;
+    const QString shown = platform::fromAnsi(current.address);
+    Form3->Edit1->setText(shown);
+
+    Form3->exec();
+    const QString typed = Form3->address();
+    if (typed.isEmpty())
+        return;
+    // An address confirmed unchanged keeps its bytes, also where they are not valid GBK.
+    m_book.SetAddress(entry, typed == shown ? current.address : platform::toAnsi(typed));
+}
 
 void Tlinkbarfrm::N7Click()
 {
     close();
 }
 
-void Tlinkbarfrm::TreeView1DblClick() {}
-
-bool Tlinkbarfrm::TreeView1KeyDown(QKeyEvent*)
+// Open: hands the selected entry's address, exactly as stored, to the desktop.
+void Tlinkbarfrm::TreeView1DblClick()
 {
-    return false;
+    Node* entry = selectedNode();
+    if (entry == nullptr || entry->isCategory() || m_services.opener == nullptr)
+        return;
+    const AddressBook::AddressResult address = m_book.GetAddress(entry);
+    if (address.status)
+        m_services.opener->open(address.address);
 }
 
-bool Tlinkbarfrm::TreeView1MouseDown(QMouseEvent*)
+// Enter opens the selected entry, whatever Shift, Ctrl or Alt is held. While a text is being
+// edited in place, the keys belong to the editor.
+bool Tlinkbarfrm::TreeView1KeyDown(QKeyEvent* event)
 {
-    return false;
-}
-
-bool Tlinkbarfrm::TreeView1Editing(const Node*)
-{
+    // A key the editor left unused travels on to the tree; it is not the tree's.
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr && focus != TreeView1)
+        return false;
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    TreeView1DblClick();
     return true;
+}
+
+// A right or middle click selects the row under the pointer, or nothing below the last row;
+// a right click then opens the pop-up menu there. A left click is the tree's own, except that a
+// left click on no row leaves the selection as it is (so a double click there opens the
+// selected entry).
+bool Tlinkbarfrm::TreeView1MouseDown(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (event->buttons() & Qt::LeftButton)
+        return !TreeView1->indexAt(pos).isValid();
+    if (!(event->buttons() & (Qt::RightButton | Qt::MiddleButton)))
+        return false;
+
+    // The row counts across the whole width, also beside a text that is narrower than the tree.
+    const QHeaderView* header = TreeView1->header();
+    const int columnLeft = header->sectionViewportPosition(0);
+    const int columnRight = columnLeft + std::max(1, header->sectionSize(0)) - 1;
+    const QModelIndex index =
+        TreeView1->indexAt(QPoint(std::clamp(pos.x(), columnLeft, columnRight), pos.y()));
+    if (index.isValid())
+        TreeView1->setCurrentIndex(index);
+    else
+        TreeView1->selectionModel()->clear();
+
+    if (event->button() == Qt::RightButton)
+        showPopupMenu(pos);
+    return true;
+}
+
+// The Favorites category is rebuilt from the Favorites folder on every refresh: its name
+// (and any node of the same name) is not edited in place.
+bool Tlinkbarfrm::TreeView1Editing(const Node* node)
+{
+    static const QByteArray favoritesName =
+        platform::toAnsi(QString::fromUtf8(favorites::kFavoritesCategoryName));
+    return node != nullptr && node->text() != favoritesName;
 }
 
 bool Tlinkbarfrm::TreeView1Edited(Node* node, const QString& text)
 {
-    return m_book.RenameNode(node, platform::toAnsi(text)).ok();
+    const Status renamed = m_book.RenameNode(node, nameBytes(text, node->text()));
+    if (!renamed) {
+        showException(renamed.message());
+        return false;
+    }
+    return true;
 }
 
 } // namespace linkbar::ui
