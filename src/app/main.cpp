@@ -6,6 +6,9 @@
 #include "ui/SideBarServices.h"
 #include "ui/Unit1.h"
 #include "ui/WidgetMessageBoxes.h"
+#include "ui/add.h"
+#include "ui/changeurl.h"
+#include "ui/setup.h"
 
 #include <QApplication>
 #include <QtGlobal>
@@ -77,8 +80,13 @@ int main(int argc, char** argv)
     services.helpViewer = &helpViewer;
     services.messageBoxes = &messageBoxes;
 
-    // The side bar is the main window: closing it ends the program.
+    // The side bar is the main window: closing it ends the program. The dialogs are created
+    // once, hidden, and belong to it, so they stay above it and go with it.
     linkbar::ui::Tlinkbarfrm linkbarfrm(services);
+    auto* form2 = new linkbar::ui::TForm2(&linkbarfrm);
+    auto* form3 = new linkbar::ui::TForm3(&linkbarfrm);
+    auto* form4 = new linkbar::ui::TForm4(services, &linkbarfrm);
+    linkbarfrm.setDialogs(form2, form3, form4);
     linkbarfrm.show();
     return app.exec();
 }
