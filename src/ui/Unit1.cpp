@@ -48,7 +48,8 @@ constexpr int kBottomHeight = 23;
 constexpr int kIndent = 19;
 constexpr int kStripFontHeight = 12;
 constexpr int kWindowFontHeight = 13;
-constexpr int kTimerInterval = 1;
+// About 60 ticks a second: the pointer is watched often enough to feel immediate.
+constexpr int kTimerInterval = 15;
 
 QLabel* makeStrip(QWidget* parent, const char* name, const QString& caption, int height)
 {
@@ -203,6 +204,8 @@ void Tlinkbarfrm::createControls()
             &Tlinkbarfrm::singleExpand);
     TreeView1->installEventFilter(this);
     TreeView1->viewport()->installEventFilter(this);
+    // When the side bar gets low the tree gives up its room first, down to nothing.
+    TreeView1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     inner->addWidget(TreeView1, 1);
 
     Panel3 = makeStrip(Panel2, "Panel3", QString::fromUtf8(kDragCaption), kBottomHeight);
@@ -448,6 +451,8 @@ bool Tlinkbarfrm::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == Panel1) {
         if (event->type() == QEvent::MouseButtonPress)
             Panel1MouseDown(static_cast<QMouseEvent*>(event));
+        else if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease)
+            followTitleDrag(static_cast<QMouseEvent*>(event));
     } else if (watched == Panel3) {
         if (event->type() == QEvent::MouseMove)
             Panel3MouseMove(static_cast<QMouseEvent*>(event));

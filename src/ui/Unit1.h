@@ -19,6 +19,7 @@ class QLabel;
 class QMenu;
 class QModelIndex;
 class QMouseEvent;
+class QMoveEvent;
 class QSessionManager;
 class QTimer;
 class QToolButton;
@@ -141,6 +142,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -153,6 +155,10 @@ private:
     void showPopupMenu(const QPoint& viewportPos);
     void commitData(QSessionManager& manager);
     int screenHeight() const;
+    // Moves and the release of the title strip while it drags the window itself.
+    void followTitleDrag(QMouseEvent* event);
+    // The lowest height that still shows the title strip, the tool bar and the bottom strip.
+    int smallestHeight() const;
 
     SideBarServices m_services;
     AddressBook m_book;
@@ -160,6 +166,8 @@ private:
     QStringList FolderList;
     bool m_placed = false;        // centred on the screen at the first show
     bool m_sessionEnding = false; // the log-out question was answered: close without asking
+    Qt::MouseButton m_dragButton = Qt::NoButton; // the button dragging by the title strip
+    QPoint m_dragOffset;                         // pointer position less the window's
 };
 
 } // namespace linkbar::ui

@@ -1,0 +1,225 @@
+// The real program in a real X server: docking at the top edge, checked against the window's
+// geometry as the X server itself has it, and dragging by the title strip.
+#include "platform/TextCodec.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+
+using linkbar::platform::toAnsi;
+
+namespace {
+
+struct Run
+{
+    bool ok = false;
+    QString out;
+};
+
+Run run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    Run r;
+    if (!p.waitForFinished(15000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    r.out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return r;
+}
+
+bool xdotool(const QStringList& args)
+{
+    return run(QStringLiteral("xdotool"), args).ok;
+}
+
+bool movePointer(int x, int y)
+{
+    return xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
+}
+
+bool moveWindow(const QString& window, int x, int y)
+{
+    return xdotool({QStringLiteral("windowmove"), window, QString::number(x), QString::number(y)});
+}
+
+// The window's outer rectangle on the screen, as xwininfo reads it from the X server.
+QRect serverGeometry(const QString& window)
+{
+    const Run r = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+    if (!r.ok)
+        return QRect();
+    auto field = [&](const char* label) {
+        const QRegularExpression re(QLatin1String(label) + QStringLiteral(":\\s*(-?\\d+)"));
+        return re.match(r.out).captured(1).toInt();
+    };
+    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                 field("Height"));
+}
+
+QString waitForWindow(const QString& titlePattern)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30000) {
+        const Run r = run(QStringLiteral("xdotool"),
+                          {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                           QStringLiteral("--name"), titlePattern});
+        if (r.ok && !r.out.isEmpty())
+            return r.out.split(QLatin1Char('\n')).first();
+        QTest::qWait(200);
+    }
+    return QString();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestRealDocking : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void docksAtTheTopEdge();
+    void dragsByTheTitleStrip();
+    void dialogOverTheBarCountsAsAway();
+
+private:
+    QTemporaryDir* m_dir = nullptr;
+    QProcess* m_bar = nullptr;
+    QString m_window;
+    QRect m_start;
+    int m_screenHeight = 0;
+
+    // Waits until the server has the window's top at `top`.
+    bool topBecomes(int top, int timeoutMs = 5000)
+    {
+        return QTest::qWaitFor([&] { return serverGeometry(m_window).top() == top; }, timeoutMs);
+    }
+};
+
+void TestRealDocking::init()
+{
+    m_dir = new QTemporaryDir;
+    QVERIFY(m_dir->isValid());
+    const QString exe = m_dir->filePath(QStringLiteral("linkbar"));
+    QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
+    QVERIFY(writeFile(m_dir->filePath(QStringLiteral("eadress.ead")),
+                      toAnsi(QStringLiteral("常用网站\r\n\t百度\r\n"))));
+    QVERIFY(writeFile(m_dir->filePath(QStringLiteral("urlmail.ead")),
+                      toAnsi(QStringLiteral("常用网站\r\nhttp://www.baidu.com\r\n"))));
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("home/Favorites"))));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name :
+         {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "QT_ENABLE_HIGHDPI_SCALING"})
+        env.remove(QLatin1String(name));
+    env.insert(QStringLiteral("HOME"), m_dir->filePath(QStringLiteral("home")));
+    QVERIFY(env.contains(QStringLiteral("DISPLAY")));
+
+    m_bar = new QProcess;
+    m_bar->setProcessEnvironment(env);
+    m_bar->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_bar->start(exe, {});
+    QVERIFY(m_bar->waitForStarted());
+    m_window = waitForWindow(QStringLiteral("^Orvane"));
+    QVERIFY2(!m_window.isEmpty(), "the side bar did not appear");
+
+    const Run screen = run(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")});
+    QVERIFY(screen.ok);
+    m_screenHeight = screen.out.section(QLatin1Char(' '), 1, 1).toInt();
+    m_start = serverGeometry(m_window);
+    QCOMPARE(m_start.height(), m_screenHeight - 100);
+    QCOMPARE(m_start.top(), 50);
+}
+
+void TestRealDocking::cleanup()
+{
+    if (m_bar) {
+        m_bar->kill();
+        m_bar->waitForFinished();
+    }
+    delete m_bar;
+    m_bar = nullptr;
+    delete m_dir;
+    m_dir = nullptr;
+}
+
+void TestRealDocking::docksAtTheTopEdge()
+{
+    const int left = m_start.left();
+    const int hidden = 5 - m_start.height();
+    const QPoint away(5, m_screenHeight - 5);
+
+    QVERIFY(movePointer(away.x(), away.y()));
+    QVERIFY(moveWindow(m_window, left, 10));
+    QVERIFY2(topBecomes(hidden), "a side bar at top 10 did not hide");
+    QCOMPARE(serverGeometry(m_window), QRect(left, hidden, 152, m_start.height()));
+
+    // The 5 pixels left on the screen bring it back.
+    QVERIFY(movePointer(left + 20, 2));
+    QVERIFY2(topBecomes(0), "the side bar did not come back under the pointer");
+
+    QVERIFY(movePointer(away.x(), away.y()));
+    QVERIFY2(topBecomes(hidden), "the side bar did not hide again");
+
+    QVERIFY(moveWindow(m_window, left, 21));
+    QVERIFY(topBecomes(21));
+    QTest::qWait(500);
+    QCOMPARE(serverGeometry(m_window).top(), 21);
+}
+
+void TestRealDocking::dragsByTheTitleStrip()
+{
+    const QPoint grip = m_start.topLeft() + QPoint(20, 10);
+    QVERIFY(movePointer(grip.x(), grip.y()));
+    QVERIFY(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
+    QVERIFY(movePointer(grip.x() + 15, grip.y() + 20));
+    QVERIFY(movePointer(grip.x() + 30, grip.y() + 100));
+    QTest::qWait(300);
+    QVERIFY(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+    const QRect moved = m_start.translated(30, 100);
+    QVERIFY(QTest::qWaitFor([&] { return serverGeometry(m_window) == moved; }, 5000));
+
+    // Once the button is up, the window stays where it was left.
+    QVERIFY(movePointer(grip.x() + 200, grip.y() + 200));
+    QTest::qWait(300);
+    QCOMPARE(serverGeometry(m_window), moved);
+}
+
+// The Help and About dialog, opened from the docked side bar and lying over it: the pointer on
+// the dialog is away from the side bar, which hides behind it.
+void TestRealDocking::dialogOverTheBarCountsAsAway()
+{
+    const int left = m_start.left();
+    // The help button is the fourth of the 25-pixel buttons under the title strip.
+    const QPoint help(left + 1 + 3 * 25 + 12, 26 + 12);
+    QVERIFY(movePointer(help.x(), help.y()));
+    QVERIFY(moveWindow(m_window, left, 10));
+    QVERIFY2(topBecomes(0), "the side bar under the pointer did not move to the top edge");
+    QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    const QString dialog = waitForWindow(QStringLiteral("^帮助与关于$"));
+    QVERIFY2(!dialog.isEmpty(), "the Help and About dialog did not appear");
+
+    const QRect both = serverGeometry(dialog) & serverGeometry(m_window);
+    QVERIFY(!both.isEmpty());
+    QVERIFY(movePointer(both.center().x(), both.center().y()));
+    QVERIFY2(topBecomes(5 - m_start.height()), "the side bar did not hide behind the dialog");
+}
+
+QTEST_GUILESS_MAIN(TestRealDocking)
+#include "tst_realdocking.moc"
