@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPersistentModelIndex>
 #include <QTreeView>
 #include <algorithm>
 
@@ -67,6 +68,10 @@ void Tlinkbarfrm::ToolButton1Click()
     if (name.isEmpty())
         return;
 
+    // The entry goes under whatever is selected now that the dialog has closed.
+    category = selectedNode();
+    if (category == nullptr)
+        return;
     const AddressBook::AddResult added = m_book.AddEntry(
         category, platform::toAnsi(withoutLeadingBlanks(name)), platform::toAnsi(Form2->address()));
     if (added.node != nullptr)
@@ -143,9 +148,12 @@ void Tlinkbarfrm::N5Click()
     const QString shown = platform::fromAnsi(current.address);
     Form3->Edit1->setText(shown);
 
+    // The entry is looked up again after the dialog: it may not outlive it.
+    const QPersistentModelIndex edited(m_model->indexOf(entry));
     Form3->exec();
     const QString typed = Form3->address();
-    if (typed.isEmpty())
+    entry = m_model->nodeAt(edited);
+    if (typed.isEmpty() || entry == nullptr)
         return;
     // An address confirmed unchanged keeps its bytes, also where they are not valid GBK.
     m_book.SetAddress(entry, typed == shown ? current.address : platform::toAnsi(typed));

@@ -33,6 +33,8 @@ private slots:
     void modify_data();
     void modify();
     void entryWithoutAddressIsLeftAlone();
+    void nodeGoneWhileTheDialogIsOpen_data();
+    void nodeGoneWhileTheDialogIsOpen();
     void open_data();
     void open();
     void refreshRebuildsAndCollapses();
@@ -432,6 +434,43 @@ void TestCommands::entryWithoutAddressIsLeftAlone()
     QCOMPARE(fx.opener.opened, QList<QByteArray>());
     QCOMPARE(fx.boxes.shown, QStringList());
     QCOMPARE(fx.addressLines(), QStringList{"IE收藏夹"});
+}
+
+void TestCommands::nodeGoneWhileTheDialogIsOpen_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QStringList>("tree");
+    // The tree selects a neighbour of the deleted category; the entry goes there.
+    QTest::newRow("Add entry") << "N3"
+                               << "常用网站" << QStringList{"IE收藏夹", "邮件", "\t张三", "\tx"};
+    QTest::newRow("Modify") << "N5"
+                            << "新浪网" << QStringList{"IE收藏夹", "常用网站", "邮件", "\t张三"};
+}
+
+// Should the selected node leave the book while its dialog is open, the command goes on with
+// what is selected when the dialog closes: Add entry with the tree's new selection, Modify with
+// nothing.
+void TestCommands::nodeGoneWhileTheDialogIsOpen()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, selected);
+    QFETCH(QStringList, tree);
+
+    SideBarFixture fx;
+    fx.select(selected);
+    fx.dialogs.onNext([&](QWidget* d) {
+        fx.bar->book().DeleteNode(fx.node(selected));
+        typeInto(d, QStringLiteral("x"));
+        press(d, Qt::Key_Return);
+    });
+    fx.bar->findChild<QAction*>(item)->trigger();
+
+    QCOMPARE(fx.dialogs.driven.size(), 1);
+    QCOMPARE(fx.treeLines(), tree);
+    QCOMPARE(fx.addressLines().size(), tree.size());
+    QVERIFY(!fx.addressLines().contains(QStringLiteral("x")));
+    QCOMPARE(fx.boxes.shown, QStringList());
 }
 
 void TestCommands::open_data()
