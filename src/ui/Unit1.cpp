@@ -49,7 +49,6 @@ constexpr int kIndent = 19;
 constexpr int kStripFontHeight = 12;
 constexpr int kWindowFontHeight = 13;
 // About 60 ticks a second: the pointer is watched often enough to feel immediate.
-constexpr int kTimerInterval = 15;
 
 QLabel* makeStrip(QWidget* parent, const char* name, const QString& caption, int height)
 {
@@ -98,11 +97,11 @@ Tlinkbarfrm::Tlinkbarfrm(const SideBarServices& services, QWidget* parent)
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(kTimerInterval);
+    Timer1->setInterval(kPollInterval);
     connect(Timer1, &QTimer::timeout, this, &Tlinkbarfrm::Timer1Timer);
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
-    Timer2->setInterval(kTimerInterval);
+    Timer2->setInterval(kPollInterval);
     connect(Timer2, &QTimer::timeout, this, &Tlinkbarfrm::Timer2Timer);
 
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &Tlinkbarfrm::commitData);

@@ -42,6 +42,10 @@ public:
     static constexpr int kWidth = 152;
     // The side bar is as tall as the screen less this.
     static constexpr int kScreenMargin = 100;
+    // How often the pointer is watched while the side bar is docked: often enough to look
+    // immediate, and only a few times a second once nothing has changed for a while.
+    static constexpr int kPollInterval = 15;
+    static constexpr int kQuietPollInterval = 250;
 
     // Runs the creation step: sets the height and loads the address book.
     explicit Tlinkbarfrm(const SideBarServices& services, QWidget* parent = nullptr);
@@ -143,6 +147,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -168,6 +174,12 @@ private:
     bool m_sessionEnding = false; // the log-out question was answered: close without asking
     Qt::MouseButton m_dragButton = Qt::NoButton; // the button dragging by the title strip
     QPoint m_dragOffset;                         // pointer position less the window's
+    // Pointer watch: ticks in a row that found nothing changed, and what the last one found.
+    int m_quietTicks = 0;
+    bool m_wasOver = false;
+    int m_lastTop = 0;
+    // Back to watching closely, from now on.
+    void watchPointerClosely();
 };
 
 } // namespace linkbar::ui

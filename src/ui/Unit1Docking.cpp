@@ -27,6 +27,8 @@ constexpr int kVisibleWhenHidden = 5;
 // Below this height the bottom strip no longer changes the height.
 constexpr int kSmallestDragHeight = 80;
 constexpr int kWideWidth = 2 * Tlinkbarfrm::kWidth;
+// Ticks without a change before the watch slows down.
+constexpr int kTicksBeforeQuiet = 10;
 
 const char kDragCaption[] = "拖动调整高度";
 const char kRestoreCaption[] = "右击恢复大小";
@@ -58,6 +60,44 @@ void Tlinkbarfrm::Timer1Timer()
         // Undocked, no tick can change anything until the window moves again (moveEvent).
         Timer1->stop();
         Timer2->stop();
+        return;
+    }
+    // Docked and settled (hidden with the pointer away, or shown with the pointer on it): the
+    // window system's enter and leave events wake the watch, and a slow tick catches whatever
+    // such an event may miss.
+    const bool settled = over == m_wasOver && y() == m_lastTop && !Timer2->isActive();
+    m_wasOver = over;
+    m_lastTop = y();
+    if (!settled)
+        watchPointerClosely();
+    else if (++m_quietTicks == kTicksBeforeQuiet)
+        Timer1->setInterval(kQuietPollInterval);
+}
+
+void Tlinkbarfrm::watchPointerClosely()
+{
+    m_quietTicks = 0;
+    if (Timer1->interval() != kPollInterval || !Timer1->isActive()) {
+        Timer1->setInterval(kPollInterval);
+        Timer1->start();
+    }
+}
+
+void Tlinkbarfrm::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    if (y() <= kDockDistance) {
+        watchPointerClosely();
+        Timer1Timer();
+    }
+}
+
+void Tlinkbarfrm::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    if (y() <= kDockDistance) {
+        watchPointerClosely();
+        Timer1Timer();
     }
 }
 
@@ -74,8 +114,7 @@ void Tlinkbarfrm::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
     // Wherever it went, the next tick decides whether it docks there.
-    if (!Timer1->isActive())
-        Timer1->start();
+    watchPointerClosely();
 }
 
 void Tlinkbarfrm::Panel1MouseDown(QMouseEvent* event)
