@@ -4,6 +4,7 @@
 #include "platform/ProgramFolder.h"
 #include "ui/Fonts.h"
 #include "ui/SideBarServices.h"
+#include "ui/StackLimit.h"
 #include "ui/Unit1.h"
 #include "ui/WidgetMessageBoxes.h"
 #include "ui/add.h"
@@ -57,6 +58,7 @@ bool chooseDisplay(int, char**)
 
 int main(int argc, char** argv)
 {
+    linkbar::ui::reserveStackForDeepTrees();
     if (!chooseDisplay(argc, argv)) {
         std::fputs("linkbar: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); run it "
                    "under xvfb-run or set QT_QPA_PLATFORM=offscreen\n",

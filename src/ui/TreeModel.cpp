@@ -6,6 +6,14 @@
 
 namespace linkbar::ui {
 
+namespace {
+
+// A node among this many siblings or fewer is quicker to find by searching than by looking up
+// its remembered row.
+constexpr int kSearchedDirectly = 8;
+
+} // namespace
+
 TreeModel::TreeModel(AddressBook& book, QList<QPixmap> images, QObject* parent)
     : QAbstractItemModel(parent), m_book(book), m_images(std::move(images))
 {
@@ -37,6 +45,14 @@ int TreeModel::rowOf(const Node* node) const
     const int count = parent ? parent->childCount() : m_book.categoryCount();
     auto sibling = [&](int row) { return parent ? parent->child(row) : m_book.category(row); };
 
+    if (count <= kSearchedDirectly) {
+        for (int row = 0; row < count; ++row) {
+            if (sibling(row) == node)
+                return row;
+        }
+        return 0;
+    }
+
     auto hint = m_rowHints.find(node);
     if (hint != m_rowHints.end() && hint->second < count && sibling(hint->second) == node)
         return hint->second;
@@ -62,7 +78,8 @@ QModelIndex TreeModel::index(int row, int column, const QModelIndex& parent) con
     if (row >= count)
         return {};
     Node* child = p ? p->child(row) : m_book.category(row);
-    m_rowHints[child] = row;
+    if (count > kSearchedDirectly)
+        m_rowHints[child] = row;
     return createIndex(row, 0, child);
 }
 
