@@ -191,6 +191,9 @@ void Tlinkbarfrm::createControls()
     TreeView1->setTextElideMode(Qt::ElideNone);
     TreeView1->header()->setStretchLastSection(false);
     TreeView1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The column is as wide as the rows in sight need: measuring every row of a large book
+    // would cost more than the whole rest of the start.
+    TreeView1->header()->setResizeContentsPrecision(0);
     QPalette treePal = TreeView1->palette();
     treePal.setColor(QPalette::Base, kTreeColour);
     TreeView1->setPalette(treePal);
