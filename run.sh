@@ -7,8 +7,8 @@ scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DLINKBAR_TESTS=OFF -DLINKBAR_BENCH=OFF >/dev/null
 cmake --build build -j"$(nproc)"
 
-if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
-    echo "linkbar: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)." >&2
+if [[ -z "${DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
+    echo "linkbar: no display found (DISPLAY is not set; on a Wayland session XWayland is needed)." >&2
     echo "The program is built in build/bin/linkbar. To run it without a screen, use" >&2
     echo "    xvfb-run -a build/bin/linkbar" >&2
     exit 1

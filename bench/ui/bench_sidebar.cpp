@@ -3,17 +3,17 @@
 // Runs without a screen (offscreen) unless QT_QPA_PLATFORM says otherwise.
 
 #include "BookGenerator.h"
+#include "ResidentMemory.h"
 #include "ScriptedMessageBoxes.h"
 #include "model/AddressBook.h"
 #include "model/Node.h"
 #include "ui/ImageLists.h"
-#include "ui/StackLimit.h"
+#include "platform/StackLimit.h"
 #include "ui/TreeModel.h"
 #include "ui/Unit1.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -37,18 +37,6 @@ void report(const char* what, double ms)
 {
     std::printf("%-62s %10.1f ms\n", what, ms);
     std::fflush(stdout);
-}
-
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
 }
 
 struct SideBar
@@ -78,9 +66,9 @@ struct SideBar
 void wideBook()
 {
     SideBar s(1000, 99);
-    const qint64 before = residentKiB();
+    const qint64 before = bench::residentKiB();
     report("start-up, 1,000 categories x 99 entries (100,000 nodes)", msOf([&] { s.start(); }));
-    std::printf("%-62s %10lld KiB\n", "  resident memory added", residentKiB() - before);
+    std::printf("%-62s %10lld KiB\n", "  resident memory added", bench::residentKiB() - before);
     report("refresh (F5) with 100,000 nodes", msOf([&] {
                s.bar->N12->trigger();
                s.bar->grab();
@@ -197,7 +185,7 @@ void manySiblings()
 
 int main(int argc, char** argv)
 {
-    ui::reserveStackForDeepTrees();
+    platform::reserveStackForDeepTrees();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

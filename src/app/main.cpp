@@ -1,10 +1,12 @@
 #include "platform/AddressOpener.h"
+#include "platform/DisplaySession.h"
 #include "platform/FavoritesFolder.h"
 #include "platform/HelpViewer.h"
 #include "platform/ProgramFolder.h"
+#include "platform/StackLimit.h"
+#include "ui/AppIcon.h"
 #include "ui/Fonts.h"
 #include "ui/SideBarServices.h"
-#include "ui/StackLimit.h"
 #include "ui/Unit1.h"
 #include "ui/WidgetMessageBoxes.h"
 #include "ui/add.h"
@@ -14,54 +16,14 @@
 #include <QApplication>
 #include <QtGlobal>
 #include <cstdio>
-#include <cstring>
-
-namespace {
-
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-bool platformChosen(int argc, char** argv)
-{
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return true;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
-            return true;
-    }
-    return false;
-}
-
-// Picks the display connection before Qt does. Answers false when there is no display at all.
-bool chooseDisplay(int argc, char** argv)
-{
-    if (platformChosen(argc, argv))
-        return true;
-    const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
-    const bool waylandDisplay = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    if (!x11 && !waylandDisplay)
-        return false;
-    // A Wayland window cannot place itself, and the side bar must sit at the top of the
-    // screen to dock there: run on XWayland when it is available.
-    const bool waylandSession =
-        waylandDisplay || qgetenv("XDG_SESSION_TYPE").compare("wayland", Qt::CaseInsensitive) == 0;
-    if (waylandSession && x11)
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    return true;
-}
-#else
-bool chooseDisplay(int, char**)
-{
-    return true;
-}
-#endif
-
-} // namespace
 
 int main(int argc, char** argv)
 {
-    linkbar::ui::reserveStackForDeepTrees();
-    if (!chooseDisplay(argc, argv)) {
-        std::fputs("linkbar: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); run it "
-                   "under xvfb-run or set QT_QPA_PLATFORM=offscreen\n",
+    linkbar::platform::reserveStackForDeepTrees();
+    if (!linkbar::platform::prepareDisplay(argc, argv)) {
+        std::fputs("linkbar: no display found (DISPLAY is not set; on a Wayland session XWayland is "
+                   "needed). To run without a screen use xvfb-run, or set "
+                   "QT_QPA_PLATFORM=offscreen.\n",
                    stderr);
         return 1;
     }
@@ -71,6 +33,7 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     linkbar::ui::installFontSubstitutions();
+    QApplication::setWindowIcon(linkbar::ui::programIconSet());
 
     linkbar::platform::DesktopOpener opener;
     linkbar::platform::DesktopHelpViewer helpViewer;

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace linkbar::ui {
+namespace linkbar::platform {
 
 // The tree view lays out its open branches recursively, one call per open level, so a branch
 // open 100,000 levels deep needs far more than the usual 8 MiB of stack. Raises the main
@@ -8,4 +8,4 @@ namespace linkbar::ui {
 // thing in main(), before any window exists; harmless where there is no such limit.
 void reserveStackForDeepTrees();
 
-} // namespace linkbar::ui
+} // namespace linkbar::platform
