@@ -2,6 +2,7 @@
 // the same bytes raw, and prints the figures. Measures only; checks nothing.
 
 #include "BookGenerator.h"
+#include "ResidentMemory.h"
 #include "model/AddressBook.h"
 #include "storage/DataFiles.h"
 
@@ -36,21 +37,6 @@ double bestMs(const std::function<void()>& work, const std::function<void()>& cl
             cleanUp();
     }
     return *std::min_element(times.begin(), times.end());
-}
-
-// Resident memory in KiB, from /proc/self/status; -1 where there is none.
-qint64 residentKiB()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    // The file reports no size, so read it whole rather than up to its end.
-    const QByteArrayList lines = status.readAll().split('\n');
-    for (const QByteArray& line : lines) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
 }
 
 QString pathIn(const QString& folder, const char* name)
@@ -116,11 +102,11 @@ int main(int argc, char** argv)
 
     // Memory first, before the timing runs have grown the heap.
     for (auto& row : rows) {
-        const qint64 before = residentKiB();
+        const qint64 before = bench::residentKiB();
         auto book = std::make_unique<AddressBook>();
         if (!storage::LoadAddressBook(*book, row->source.path()).ok())
             qFatal("load failed");
-        row->rssGrowth = before < 0 ? -1 : residentKiB() - before;
+        row->rssGrowth = before < 0 ? -1 : bench::residentKiB() - before;
     }
 
     for (auto& row : rows) {

@@ -5,6 +5,7 @@
 // QT_QPA_PLATFORM says otherwise.
 
 #include "BookGenerator.h"
+#include "ResidentMemory.h"
 #include "ScriptedMessageBoxes.h"
 #include "model/AddressBook.h"
 #include "storage/DataFiles.h"
@@ -39,18 +40,6 @@ double bestMs(const std::function<void()>& work)
         best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
     }
     return best;
-}
-
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
 }
 
 // Notes the first paint of the tree.
@@ -93,7 +82,8 @@ double startSideBar(const QString& folder, std::unique_ptr<ui::Tlinkbarfrm>& bar
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     if (qEnvironmentVariableIsSet("BENCH_PHASES"))
-        std::fprintf(stderr, "created (loaded) after %.1f ms, painted after %.1f ms\n", created, ms);
+        std::fprintf(stderr, "created (loaded) after %.1f ms, painted after %.1f ms\n", created,
+                     ms);
     bar->TreeView1->viewport()->removeEventFilter(&watch);
     return ms;
 }
@@ -166,7 +156,7 @@ int startOnce(int argc, char** argv)
     ScriptedMessageBoxes boxes;
     std::unique_ptr<ui::Tlinkbarfrm> bar;
     startSideBar(QString::fromLocal8Bit(argv[2]), bar, boxes, QString::fromLocal8Bit(argv[3]));
-    std::printf("%.3f %lld\n", double(sinceStart.nsecsElapsed()) / 1e6, residentKiB());
+    std::printf("%.3f %lld\n", double(sinceStart.nsecsElapsed()) / 1e6, bench::residentKiB());
     return 0;
 }
 
