@@ -1,59 +1,24 @@
 // The real program in a real X server, worked with the keyboard and the mouse: first start in an
 // empty folder, a new category renamed in place, an entry added through the Add dialog, then
 // Exit with Yes, and both data files compared byte for byte.
+#include "XSession.h"
 #include "platform/TextCodec.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using linkbar::platform::toAnsi;
+using namespace xsession;
 
 namespace {
-
-struct Run
-{
-    bool ok = false;
-    QString out;
-};
-
-Run xdotool(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    Run r;
-    if (!p.waitForFinished(15000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    r.out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    return r;
-}
-
-// The first visible window whose title matches, waiting up to timeoutMs for it to appear.
-QString waitForWindow(const QString& titlePattern, int timeoutMs = 30000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        const Run r = xdotool({"search", "--onlyvisible", "--name", titlePattern});
-        if (r.ok && !r.out.isEmpty())
-            return r.out.split(QLatin1Char('\n')).first();
-        if (clock.elapsed() >= timeoutMs)
-            return QString();
-        QTest::qWait(200);
-    }
-}
 
 // Gives the window the keyboard focus (there is no window manager to do it).
 bool focus(const QString& window)
 {
-    const bool ok = xdotool({"windowfocus", "--sync", window}).ok;
+    const bool ok = xdotool({"windowfocus", "--sync", window}).ok();
     QTest::qWait(300);
     return ok;
 }
@@ -61,28 +26,22 @@ bool focus(const QString& window)
 // Keys and text, with a pause after each for the program to act on them.
 bool keys(const QStringList& names)
 {
-    const bool ok = xdotool(QStringList{"key", "--delay", "150"} + names).ok;
+    const bool ok = xdotool(QStringList{"key", "--delay", "150"} + names).ok();
     QTest::qWait(400);
     return ok;
 }
 bool type(const QString& text)
 {
-    const bool ok = xdotool({"type", "--delay", "100", text}).ok;
+    const bool ok = xdotool({"type", "--delay", "100", text}).ok();
     QTest::qWait(400);
     return ok;
 }
 bool click(int x, int y)
 {
     const bool ok =
-        xdotool({"mousemove", "--sync", QString::number(x), QString::number(y), "click", "1"}).ok;
+        xdotool({"mousemove", "--sync", QString::number(x), QString::number(y), "click", "1"}).ok();
     QTest::qWait(400);
     return ok;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -103,11 +62,7 @@ void TestRealCommands::addRenameAndSave()
     QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
     QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("home/Favorites"))));
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name :
-         {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "QT_ENABLE_HIGHDPI_SCALING"})
-        env.remove(QLatin1String(name));
-    env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+    const QProcessEnvironment env = programEnvironment(dir.filePath(QStringLiteral("home")));
     QVERIFY(env.contains(QStringLiteral("DISPLAY")));
 
     QProcess bar;

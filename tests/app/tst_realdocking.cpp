@@ -1,88 +1,27 @@
 // The real program in a real X server: docking at the top edge, checked against the window's
 // geometry as the X server itself has it, and dragging by the title strip.
+#include "XSession.h"
 #include "platform/TextCodec.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <functional>
 
 using linkbar::platform::toAnsi;
+using namespace xsession;
 
 namespace {
 
-struct Run
-{
-    bool ok = false;
-    QString out;
-};
-
-Run run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    Run r;
-    if (!p.waitForFinished(15000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    r.out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    return r;
-}
-
-bool xdotool(const QStringList& args)
-{
-    return run(QStringLiteral("xdotool"), args).ok;
-}
-
 bool movePointer(int x, int y)
 {
-    return xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
+    return xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y)}).ok();
 }
 
 bool moveWindow(const QString& window, int x, int y)
 {
-    return xdotool({QStringLiteral("windowmove"), window, QString::number(x), QString::number(y)});
-}
-
-// The window's outer rectangle on the screen, as xwininfo reads it from the X server.
-QRect serverGeometry(const QString& window)
-{
-    const Run r = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
-    if (!r.ok)
-        return QRect();
-    auto field = [&](const char* label) {
-        const QRegularExpression re(QLatin1String(label) + QStringLiteral(":\\s*(-?\\d+)"));
-        return re.match(r.out).captured(1).toInt();
-    };
-    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
-                 field("Height"));
-}
-
-QString waitForWindow(const QString& titlePattern)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 30000) {
-        const Run r = run(QStringLiteral("xdotool"),
-                          {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                           QStringLiteral("--name"), titlePattern});
-        if (r.ok && !r.out.isEmpty())
-            return r.out.split(QLatin1Char('\n')).first();
-        QTest::qWait(200);
-    }
-    return QString();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    return xdotool({QStringLiteral("windowmove"), window, QString::number(x), QString::number(y)})
+        .ok();
 }
 
 } // namespace
@@ -124,11 +63,7 @@ void TestRealDocking::init()
                       toAnsi(QStringLiteral("常用网站\r\nhttp://www.baidu.com\r\n"))));
     QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("home/Favorites"))));
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name :
-         {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "QT_ENABLE_HIGHDPI_SCALING"})
-        env.remove(QLatin1String(name));
-    env.insert(QStringLiteral("HOME"), m_dir->filePath(QStringLiteral("home")));
+    const QProcessEnvironment env = programEnvironment(m_dir->filePath(QStringLiteral("home")));
     QVERIFY(env.contains(QStringLiteral("DISPLAY")));
 
     m_bar = new QProcess;
@@ -139,8 +74,8 @@ void TestRealDocking::init()
     m_window = waitForWindow(QStringLiteral("^Orvane"));
     QVERIFY2(!m_window.isEmpty(), "the side bar did not appear");
 
-    const Run screen = run(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")});
-    QVERIFY(screen.ok);
+    const Run screen = xdotool({QStringLiteral("getdisplaygeometry")});
+    QVERIFY(screen.ok());
     m_screenHeight = screen.out.section(QLatin1Char(' '), 1, 1).toInt();
     m_start = serverGeometry(m_window);
     QCOMPARE(m_start.height(), m_screenHeight - 100);
@@ -187,11 +122,11 @@ void TestRealDocking::dragsByTheTitleStrip()
 {
     const QPoint grip = m_start.topLeft() + QPoint(20, 10);
     QVERIFY(movePointer(grip.x(), grip.y()));
-    QVERIFY(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
+    QVERIFY(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}).ok());
     QVERIFY(movePointer(grip.x() + 15, grip.y() + 20));
     QVERIFY(movePointer(grip.x() + 30, grip.y() + 100));
     QTest::qWait(300);
-    QVERIFY(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+    QVERIFY(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}).ok());
     const QRect moved = m_start.translated(30, 100);
     QVERIFY(QTest::qWaitFor([&] { return serverGeometry(m_window) == moved; }, 5000));
 
@@ -211,7 +146,7 @@ void TestRealDocking::dialogOverTheBarCountsAsAway()
     QVERIFY(movePointer(help.x(), help.y()));
     QVERIFY(moveWindow(m_window, left, 10));
     QVERIFY2(topBecomes(0), "the side bar under the pointer did not move to the top edge");
-    QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}).ok());
     const QString dialog = waitForWindow(QStringLiteral("^帮助与关于$"));
     QVERIFY2(!dialog.isEmpty(), "the Help and About dialog did not appear");
 
