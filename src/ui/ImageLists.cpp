@@ -14,6 +14,16 @@ QPixmap blank()
     return pixmap;
 }
 
+// A 16 x 16 picture drawn by `draw` on a transparent ground.
+template <typename Draw> QPixmap picture(Draw draw)
+{
+    QPixmap pixmap = blank();
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    return pixmap;
+}
+
 void drawFolder(QPainter& p)
 {
     const QColor edge(150, 110, 20);
@@ -63,141 +73,119 @@ void drawPlus(QPainter& p)
 
 QPixmap category()
 {
-    QPixmap pixmap = blank();
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    drawFolder(p);
-    return pixmap;
+    return picture([](QPainter& p) { drawFolder(p); });
 }
 
 QPixmap entry()
 {
-    QPixmap pixmap = blank();
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    drawPage(p);
-    return pixmap;
+    return picture([](QPainter& p) { drawPage(p); });
 }
 
 QPixmap selectedEntry()
 {
-    QPixmap pixmap = blank();
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    drawPage(p);
-    // An arrow pointing out of the page: this is the entry that opens.
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(230, 110, 20));
-    QPainterPath arrow;
-    arrow.moveTo(6, 9);
-    arrow.lineTo(10, 9);
-    arrow.lineTo(10, 6);
-    arrow.lineTo(15.5, 11);
-    arrow.lineTo(10, 16);
-    arrow.lineTo(10, 13);
-    arrow.lineTo(6, 13);
-    arrow.closeSubpath();
-    p.drawPath(arrow);
-    return pixmap;
+    return picture([](QPainter& p) {
+        drawPage(p);
+        // An arrow pointing out of the page: this is the entry that opens.
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(230, 110, 20));
+        QPainterPath arrow;
+        arrow.moveTo(6, 9);
+        arrow.lineTo(10, 9);
+        arrow.lineTo(10, 6);
+        arrow.lineTo(15.5, 11);
+        arrow.lineTo(10, 16);
+        arrow.lineTo(10, 13);
+        arrow.lineTo(6, 13);
+        arrow.closeSubpath();
+        p.drawPath(arrow);
+    });
 }
 
 QPixmap addEntry()
 {
-    QPixmap pixmap = blank();
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(-2, 0);
-    drawPage(p);
-    p.translate(2, 0);
-    drawPlus(p);
-    return pixmap;
+    return picture([](QPainter& p) {
+        p.translate(-2, 0);
+        drawPage(p);
+        p.translate(2, 0);
+        drawPlus(p);
+    });
 }
 
 QPixmap addCategory()
 {
-    QPixmap pixmap = blank();
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    drawFolder(p);
-    drawPlus(p);
-    return pixmap;
+    return picture([](QPainter& p) {
+        drawFolder(p);
+        drawPlus(p);
+    });
 }
 
 QPixmap deleteImage()
 {
-    QPixmap pixmap = blank();
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(200, 30, 30), 3, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
-    p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
-    return pixmap;
+    return picture([](QPainter& p) {
+        p.setPen(QPen(QColor(200, 30, 30), 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
+        p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
+    });
 }
 
 QPixmap help()
 {
-    QPixmap pixmap = blank();
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(20, 70, 160), 1));
-    p.setBrush(QColor(50, 120, 220));
-    p.drawEllipse(QRectF(0.5, 0.5, 15, 15));
-    // A question mark drawn as a hook and a dot, independent of any font.
-    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
-    p.setBrush(Qt::NoBrush);
-    QPainterPath hook;
-    hook.moveTo(5.5, 6);
-    hook.cubicTo(5.5, 2.5, 10.5, 2.5, 10.5, 5.5);
-    hook.cubicTo(10.5, 7.5, 8, 7.5, 8, 10);
-    p.drawPath(hook);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    p.drawEllipse(QPointF(8, 12.75), 1.3, 1.3);
-    return pixmap;
+    return picture([](QPainter& p) {
+        p.setPen(QPen(QColor(20, 70, 160), 1));
+        p.setBrush(QColor(50, 120, 220));
+        p.drawEllipse(QRectF(0.5, 0.5, 15, 15));
+        // A question mark drawn as a hook and a dot, independent of any font.
+        p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        QPainterPath hook;
+        hook.moveTo(5.5, 6);
+        hook.cubicTo(5.5, 2.5, 10.5, 2.5, 10.5, 5.5);
+        hook.cubicTo(10.5, 7.5, 8, 7.5, 8, 10);
+        p.drawPath(hook);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(8, 12.75), 1.3, 1.3);
+    });
 }
 
 QPixmap windowSize()
 {
-    QPixmap pixmap = blank();
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(60, 60, 60), 1));
-    p.drawLine(QPointF(1.5, 3), QPointF(1.5, 13));
-    p.drawLine(QPointF(14.5, 3), QPointF(14.5, 13));
-    p.setPen(QPen(QColor(20, 90, 180), 2));
-    p.drawLine(QPointF(4, 8), QPointF(12, 8));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(20, 90, 180));
-    p.drawPolygon(QPolygonF({QPointF(3, 8), QPointF(7, 4.5), QPointF(7, 11.5)}));
-    p.drawPolygon(QPolygonF({QPointF(13, 8), QPointF(9, 4.5), QPointF(9, 11.5)}));
-    return pixmap;
+    return picture([](QPainter& p) {
+        p.setPen(QPen(QColor(60, 60, 60), 1));
+        p.drawLine(QPointF(1.5, 3), QPointF(1.5, 13));
+        p.drawLine(QPointF(14.5, 3), QPointF(14.5, 13));
+        p.setPen(QPen(QColor(20, 90, 180), 2));
+        p.drawLine(QPointF(4, 8), QPointF(12, 8));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(20, 90, 180));
+        p.drawPolygon(QPolygonF({QPointF(3, 8), QPointF(7, 4.5), QPointF(7, 11.5)}));
+        p.drawPolygon(QPolygonF({QPointF(13, 8), QPointF(9, 4.5), QPointF(9, 11.5)}));
+    });
 }
 
 QPixmap exitImage()
 {
-    QPixmap pixmap = blank();
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    // A door standing open, with an arrow leaving through it.
-    p.setPen(QPen(QColor(110, 70, 30), 1));
-    p.setBrush(QColor(170, 120, 60));
-    p.drawRect(QRectF(1.5, 1.5, 8, 13));
-    p.setBrush(QColor(60, 40, 20));
-    p.drawPolygon(
-        QPolygonF({QPointF(1.5, 1.5), QPointF(6, 3), QPointF(6, 15.5), QPointF(1.5, 14.5)}));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(200, 30, 30));
-    QPainterPath arrow;
-    arrow.moveTo(7, 7);
-    arrow.lineTo(11, 7);
-    arrow.lineTo(11, 4.5);
-    arrow.lineTo(15.5, 8.5);
-    arrow.lineTo(11, 12.5);
-    arrow.lineTo(11, 10);
-    arrow.lineTo(7, 10);
-    arrow.closeSubpath();
-    p.drawPath(arrow);
-    return pixmap;
+    return picture([](QPainter& p) {
+        // A door standing open, with an arrow leaving through it.
+        p.setPen(QPen(QColor(110, 70, 30), 1));
+        p.setBrush(QColor(170, 120, 60));
+        p.drawRect(QRectF(1.5, 1.5, 8, 13));
+        p.setBrush(QColor(60, 40, 20));
+        p.drawPolygon(
+            QPolygonF({QPointF(1.5, 1.5), QPointF(6, 3), QPointF(6, 15.5), QPointF(1.5, 14.5)}));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(200, 30, 30));
+        QPainterPath arrow;
+        arrow.moveTo(7, 7);
+        arrow.lineTo(11, 7);
+        arrow.lineTo(11, 4.5);
+        arrow.lineTo(15.5, 8.5);
+        arrow.lineTo(11, 12.5);
+        arrow.lineTo(11, 10);
+        arrow.lineTo(7, 10);
+        arrow.closeSubpath();
+        p.drawPath(arrow);
+    });
 }
 
 } // namespace
