@@ -18,39 +18,39 @@ namespace {
 //   "ro.url!"      a read-only file
 //   "p.url|"       a named pipe
 //   "l -> target"  a symbolic link to target
-void makeItem(const QString& root, const QString& spec)
+void makeItem(const QString& root, const QString& item)
 {
     const QDir dir(root);
-    const qsizetype arrow = spec.indexOf(QLatin1String(" -> "));
+    const qsizetype arrow = item.indexOf(QLatin1String(" -> "));
     if (arrow >= 0) {
-        const QString link = dir.filePath(spec.left(arrow));
+        const QString link = dir.filePath(item.left(arrow));
         QVERIFY(QDir().mkpath(QFileInfo(link).path()));
-        QVERIFY(QFile::link(spec.mid(arrow + 4), link));
+        QVERIFY(QFile::link(item.mid(arrow + 4), link));
         return;
     }
-    if (spec.endsWith(QLatin1Char('/'))) {
-        QVERIFY(dir.mkpath(spec));
+    if (item.endsWith(QLatin1Char('/'))) {
+        QVERIFY(dir.mkpath(item));
         return;
     }
-    const bool marked = spec.endsWith(QLatin1Char('!')) || spec.endsWith(QLatin1Char('|'));
-    const QString path = dir.filePath(marked ? spec.chopped(1) : spec);
+    const bool marked = item.endsWith(QLatin1Char('!')) || item.endsWith(QLatin1Char('|'));
+    const QString path = dir.filePath(marked ? item.chopped(1) : item);
     QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    if (spec.endsWith(QLatin1Char('|'))) {
+    if (item.endsWith(QLatin1Char('|'))) {
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         return;
     }
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
-    if (spec.endsWith(QLatin1Char('!')))
+    if (item.endsWith(QLatin1Char('!')))
         QVERIFY(file.setPermissions(QFileDevice::ReadOwner));
 }
 
 void makeItems(const QString& root, const QStringList& specs)
 {
     QVERIFY(QDir().mkpath(root));
-    for (const QString& spec : specs) {
-        makeItem(root, spec);
+    for (const QString& item : specs) {
+        makeItem(root, item);
         if (QTest::currentTestFailed())
             return;
     }
