@@ -7,8 +7,8 @@
 #include "ScriptedMessageBoxes.h"
 #include "model/AddressBook.h"
 #include "model/Node.h"
-#include "ui/ImageLists.h"
 #include "platform/StackLimit.h"
+#include "ui/ImageLists.h"
 #include "ui/TreeModel.h"
 #include "ui/Unit1.h"
 

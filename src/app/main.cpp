@@ -21,10 +21,11 @@ int main(int argc, char** argv)
 {
     linkbar::platform::reserveStackForDeepTrees();
     if (!linkbar::platform::prepareDisplay(argc, argv)) {
-        std::fputs("linkbar: no display found (DISPLAY is not set; on a Wayland session XWayland is "
-                   "needed). To run without a screen use xvfb-run, or set "
-                   "QT_QPA_PLATFORM=offscreen.\n",
-                   stderr);
+        std::fputs(
+            "linkbar: no display found (DISPLAY is not set; on a Wayland session XWayland is "
+            "needed). To run without a screen use xvfb-run, or set "
+            "QT_QPA_PLATFORM=offscreen.\n",
+            stderr);
         return 1;
     }
     // Every size and position is in device pixels; nothing is scaled for the display.

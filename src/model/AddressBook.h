@@ -4,7 +4,6 @@
 #include "model/Status.h"
 
 #include <QByteArray>
-
 #include <functional>
 #include <utility>
 #include <vector>

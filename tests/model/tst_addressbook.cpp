@@ -216,23 +216,28 @@ void TestAddressBook::failuresOutOfStep_data()
     QTest::addColumn<QByteArray>("shapeAfter");
     QTest::addColumn<QByteArray>("linesAfter");
 
-    QTest::newRow("get beyond end") << 2 << "get b1" << "List index out of bounds (4)"
+    QTest::newRow("get beyond end") << 2 << "get b1"
+                                    << "List index out of bounds (4)"
                                     << QByteArray("A(a1,a2),B(b1)") << QByteArray("A|http://a1");
-    QTest::newRow("set at end appends") << 4 << "set b1" << "" << QByteArray("A(a1,a2),B(b1)")
-                                        << QByteArray("A|http://a1|http://a2|B|new");
-    QTest::newRow("set beyond end") << 3 << "set b1" << "Unable to insert a line"
-                                    << QByteArray("A(a1,a2),B(b1)")
+    QTest::newRow("set at end appends")
+        << 4 << "set b1"
+        << "" << QByteArray("A(a1,a2),B(b1)") << QByteArray("A|http://a1|http://a2|B|new");
+    QTest::newRow("set beyond end") << 3 << "set b1"
+                                    << "Unable to insert a line" << QByteArray("A(a1,a2),B(b1)")
                                     << QByteArray("A|http://a1|http://a2");
     QTest::newRow("rename category beyond end keeps text")
-        << 2 << "rename B" << "Unable to insert a line" << QByteArray("A(a1,a2),B(b1)")
+        << 2 << "rename B"
+        << "Unable to insert a line" << QByteArray("A(a1,a2),B(b1)") << QByteArray("A|http://a1");
+    QTest::newRow("rename entry needs no line")
+        << 0 << "rename b1"
+        << "" << QByteArray("A(a1,a2),B(new)") << QByteArray("");
+    QTest::newRow("add entry keeps node")
+        << 2 << "add under B"
+        << "Unable to insert a line" << QByteArray("A(a1,a2),B(b1,new)")
         << QByteArray("A|http://a1");
-    QTest::newRow("rename entry needs no line") << 0 << "rename b1" << ""
-                                                << QByteArray("A(a1,a2),B(new)") << QByteArray("");
-    QTest::newRow("add entry keeps node") << 2 << "add under B" << "Unable to insert a line"
-                                          << QByteArray("A(a1,a2),B(b1,new)")
-                                          << QByteArray("A|http://a1");
     QTest::newRow("delete beyond end removes what is there")
-        << 4 << "delete B" << "" << QByteArray("A(a1,a2)") << QByteArray("A|http://a1|http://a2");
+        << 4 << "delete B"
+        << "" << QByteArray("A(a1,a2)") << QByteArray("A|http://a1|http://a2");
 }
 
 void TestAddressBook::failuresOutOfStep()
