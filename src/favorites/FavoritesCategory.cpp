@@ -36,9 +36,15 @@ bool holdsLineBreak(const QString& text)
 
 } // namespace
 
+QByteArray favoritesCategoryName()
+{
+    static const QByteArray name = platform::toAnsi(QString::fromUtf8(kFavoritesCategoryName));
+    return name;
+}
+
 void RebuildFavoritesCategory(AddressBook& book, const QStringList& folders)
 {
-    const QByteArray categoryName = platform::toAnsi(QString::fromUtf8(kFavoritesCategoryName));
+    const QByteArray categoryName = favoritesCategoryName();
 
     if (Node* old = book.FindLastByText(categoryName))
         book.DeleteNode(old);

@@ -45,13 +45,8 @@ int TreeModel::rowOf(const Node* node) const
     const int count = parent ? parent->childCount() : m_book.categoryCount();
     auto sibling = [&](int row) { return parent ? parent->child(row) : m_book.category(row); };
 
-    if (count <= kSearchedDirectly) {
-        for (int row = 0; row < count; ++row) {
-            if (sibling(row) == node)
-                return row;
-        }
-        return 0;
-    }
+    if (count <= kSearchedDirectly)
+        return node->row();
 
     auto hint = m_rowHints.find(node);
     if (hint != m_rowHints.end() && hint->second < count && sibling(hint->second) == node)

@@ -48,7 +48,6 @@ constexpr int kBottomHeight = 23;
 constexpr int kIndent = 19;
 constexpr int kStripFontHeight = 12;
 constexpr int kWindowFontHeight = 13;
-// About 60 ticks a second: the pointer is watched often enough to feel immediate.
 
 QLabel* makeStrip(QWidget* parent, const char* name, const QString& caption, int height)
 {

@@ -221,9 +221,7 @@ bool Tlinkbarfrm::TreeView1MouseDown(QMouseEvent* event)
 // (and any node of the same name) is not edited in place.
 bool Tlinkbarfrm::TreeView1Editing(const Node* node)
 {
-    static const QByteArray favoritesName =
-        platform::toAnsi(QString::fromUtf8(favorites::kFavoritesCategoryName));
-    return node != nullptr && node->text() != favoritesName;
+    return node != nullptr && node->text() != favorites::favoritesCategoryName();
 }
 
 bool Tlinkbarfrm::TreeView1Edited(Node* node, const QString& text)

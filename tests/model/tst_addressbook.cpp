@@ -1,37 +1,12 @@
+#include "BookShape.h"
 #include "model/AddressBook.h"
 
 #include <QtTest>
 
 using namespace linkbar;
+using booktest::shape;
 
 namespace {
-
-// The tree as "A(a1,a2),B(b1)" so a whole shape fits in one table cell.
-QByteArray shape(const Node* n)
-{
-    QByteArray out = n->text();
-    if (n->childCount() > 0) {
-        out += '(';
-        for (int i = 0; i < n->childCount(); ++i) {
-            if (i)
-                out += ',';
-            out += shape(n->child(i));
-        }
-        out += ')';
-    }
-    return out;
-}
-
-QByteArray shape(const AddressBook& b)
-{
-    QByteArray out;
-    for (int i = 0; i < b.categoryCount(); ++i) {
-        if (i)
-            out += ',';
-        out += shape(b.category(i));
-    }
-    return out;
-}
 
 QByteArray lines(const AddressBook& b)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BookShape.h"
 #include "model/AddressBook.h"
 
 #include <QByteArrayList>
@@ -14,32 +15,7 @@ namespace storagetest {
 using linkbar::AddressBook;
 using linkbar::Node;
 
-// The tree as "A(a1,a2),B(b1)", so a whole shape fits in one table cell.
-inline QByteArray shape(const AddressBook& book)
-{
-    QByteArray out;
-    // Iterative, as trees may be deep: open brackets are closed when the depth falls.
-    int open = 0;
-    int previous = -1;
-    book.forEachPreOrder([&](const Node* node, int depth) {
-        if (depth > previous) {
-            if (previous >= 0) {
-                out += '(';
-                ++open;
-            }
-        } else {
-            for (int d = previous; d > depth; --d) {
-                out += ')';
-                --open;
-            }
-            out += ',';
-        }
-        out += node->text();
-        previous = depth;
-    });
-    out += QByteArray(open, ')');
-    return out;
-}
+using booktest::shape;
 
 // Builds a tree from records in pre-order; each leading '>' is one level.
 inline void buildTree(AddressBook& book, const QByteArrayList& records)
