@@ -71,6 +71,20 @@ void drawPlus(QPainter& p)
     p.drawRect(QRectF(8.75, 10.5, 6.5, 2.5));
 }
 
+// A right-pointing arrow filling `box`: its shaft runs from the box's left edge to the head,
+// between the heights shaftTop and shaftBottom; the head takes the box's right half.
+void drawArrow(QPainter& p, const QColor& colour, const QRectF& box, qreal shaftTop,
+               qreal shaftBottom)
+{
+    const qreal neck = box.left() + 4;
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawPolygon(
+        QPolygonF({QPointF(box.left(), shaftTop), QPointF(neck, shaftTop), QPointF(neck, box.top()),
+                   QPointF(box.right(), box.center().y()), QPointF(neck, box.bottom()),
+                   QPointF(neck, shaftBottom), QPointF(box.left(), shaftBottom)}));
+}
+
 QPixmap category()
 {
     return picture([](QPainter& p) { drawFolder(p); });
@@ -86,18 +100,7 @@ QPixmap selectedEntry()
     return picture([](QPainter& p) {
         drawPage(p);
         // An arrow pointing out of the page: this is the entry that opens.
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(230, 110, 20));
-        QPainterPath arrow;
-        arrow.moveTo(6, 9);
-        arrow.lineTo(10, 9);
-        arrow.lineTo(10, 6);
-        arrow.lineTo(15.5, 11);
-        arrow.lineTo(10, 16);
-        arrow.lineTo(10, 13);
-        arrow.lineTo(6, 13);
-        arrow.closeSubpath();
-        p.drawPath(arrow);
+        drawArrow(p, QColor(230, 110, 20), QRectF(6, 6, 9.5, 10), 9, 13);
     });
 }
 
@@ -173,18 +176,7 @@ QPixmap exitImage()
         p.setBrush(QColor(60, 40, 20));
         p.drawPolygon(
             QPolygonF({QPointF(1.5, 1.5), QPointF(6, 3), QPointF(6, 15.5), QPointF(1.5, 14.5)}));
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(200, 30, 30));
-        QPainterPath arrow;
-        arrow.moveTo(7, 7);
-        arrow.lineTo(11, 7);
-        arrow.lineTo(11, 4.5);
-        arrow.lineTo(15.5, 8.5);
-        arrow.lineTo(11, 12.5);
-        arrow.lineTo(11, 10);
-        arrow.lineTo(7, 10);
-        arrow.closeSubpath();
-        p.drawPath(arrow);
+        drawArrow(p, QColor(200, 30, 30), QRectF(7, 4.5, 8.5, 8), 7, 10);
     });
 }
 
