@@ -3,7 +3,7 @@ set(CPACK_PACKAGE_NAME linkbar)
 set(CPACK_PACKAGE_VENDOR Orvane)
 set(CPACK_PACKAGE_CONTACT "Orvane <linkbar@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "side bar of web and e-mail addresses (Orvane网址邮件收藏)")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "A narrow, borderless, always-on-top side bar holding a tree of categories with web "
     "addresses, e-mail addresses and file paths. It docks at the top edge of the screen, imports "
     "the Favorites folder and keeps its data in two GBK text files that load unchanged from the "
