@@ -22,12 +22,14 @@ ProgramFolderState inspectProgramFolder(const QString& folder);
 
 // Where the data files, their backups, the lock and "Help.chm" live. Portable use, with
 // everything beside the program, when its folder holds the marker or a data file and may be
-// written; otherwise `userDataFolder`, the user's own folder for the program's data.
+// written; otherwise `userDataFolder`, the user's own folder for the program's data. With no
+// such folder (empty), the program's folder.
 QString chooseDataFolder(const QString& programFolder, const ProgramFolderState& state,
                          const QString& userDataFolder);
 
 // The user's folder for this program's data on this system: on Linux
-// $XDG_DATA_HOME/linkbar, by default ~/.local/share/linkbar. It may not exist yet.
+// $XDG_DATA_HOME/linkbar, by default ~/.local/share/linkbar; it may not exist yet. Empty on
+// Windows, where the data always stays beside the program.
 QString userDataFolder();
 
 // The data folder of this run, decided the first time it is asked for. Needs a

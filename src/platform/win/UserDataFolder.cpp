@@ -1,17 +1,12 @@
 #include "platform/DataFolder.h"
 
-#include <QDir>
-#include <QStandardPaths>
-
 namespace linkbar::platform {
 
-// The user's local application data folder (%LOCALAPPDATA%\linkbar).
+// On Windows the data files always live beside the program, as they always have: there is no
+// other folder to fall back to.
 QString userDataFolder()
 {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty())
-        return QString();
-    return QDir::cleanPath(base + QStringLiteral("/linkbar"));
+    return QString();
 }
 
 } // namespace linkbar::platform
