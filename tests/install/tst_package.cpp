@@ -1,6 +1,6 @@
 // The Debian package of this build: made with cpack, unpacked without installing it, and the
 // unpacked program run in an X server of its own against a new home folder, where it must find
-// its help and keep its data in ~/.local/share/linkbar.
+// its installed help and keep its data in ~/.local/share/linkbar.
 #include "app/XSession.h"
 #include "platform/TextCodec.h"
 
@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 using linkbar::platform::toAnsi;
@@ -117,6 +118,18 @@ void TestPackage::unpackedProgramKeepsDataInTheHomeFolder()
     QVERIFY(QDir().mkpath(home + QStringLiteral("/Favorites")));
     QProcessEnvironment env = programEnvironment(home);
     env.remove(QStringLiteral("XDG_DATA_HOME"));
+    // The desktop's opener, standing in: it writes down what it is asked to open. Its MIME
+    // query knows no viewer for compiled help files.
+    const QString opened = m_dir.filePath(QStringLiteral("opened"));
+    const QString fakeBin = m_dir.filePath(QStringLiteral("fakebin"));
+    QVERIFY(QDir().mkpath(fakeBin));
+    QVERIFY(writeFile(fakeBin + QStringLiteral("/xdg-open"),
+                      "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + opened.toUtf8() + "'\n"));
+    QVERIFY(writeFile(fakeBin + QStringLiteral("/xdg-mime"), "#!/bin/sh\nexit 0\n"));
+    for (const char* name : {"/xdg-open", "/xdg-mime"})
+        QVERIFY(QFile::setPermissions(fakeBin + QLatin1String(name),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    env.insert(QStringLiteral("PATH"), fakeBin + QLatin1Char(':') + env.value("PATH"));
 
     QProcess bar;
     bar.setProcessEnvironment(env);
@@ -148,6 +161,20 @@ void TestPackage::unpackedProgramKeepsDataInTheHomeFolder()
     QVERIFY(xprop.ok());
     QVERIFY2(xprop.out.endsWith(QStringLiteral(", \"") + wmClass + QLatin1Char('"')),
              qPrintable(xprop.out));
+
+    // "帮助" opens the installed introduction in the browser.
+    QVERIFY(focus(window));
+    QVERIFY(keys({"F1"}));
+    const QString about = waitForWindow(QStringLiteral("^帮助与关于$"));
+    QVERIFY2(!about.isEmpty(), "the Help and About dialog did not appear");
+    QVERIFY(focus(about));
+    QVERIFY(keys({"Tab", "Tab", "Return"}));
+    const QString page =
+        QUrl::fromLocalFile(m_root + QStringLiteral("/usr/share/linkbar/help/简介.htm"))
+            .toString(QUrl::FullyEncoded);
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(opened), page.toUtf8() + '\n', 10000);
+    QVERIFY(keys({"Escape"}));
+    QTRY_VERIFY_WITH_TIMEOUT(waitForWindow(QStringLiteral("^帮助与关于$"), 0).isEmpty(), 10000);
 
     // A new category, then Exit and Yes.
     QVERIFY(focus(window));

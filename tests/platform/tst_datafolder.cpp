@@ -25,6 +25,7 @@ private slots:
     void choice();
     void programFolderAsFound_data();
     void programFolderAsFound();
+    void builtProgramIsPortable();
 };
 
 void TestDataFolder::choice_data()
@@ -114,6 +115,15 @@ void TestDataFolder::programFolderAsFound()
     QCOMPARE(state.holdsDataFiles, dataFiles);
     QVERIFY(state.writable);
     QVERIFY(!platform::inspectProgramFolder(dir.filePath(QStringLiteral("missing"))).writable);
+}
+
+// The build folder's programs (this test among them) are portable copies with their help.
+void TestDataFolder::builtProgramIsPortable()
+{
+    const QString program = QCoreApplication::applicationDirPath();
+    QCOMPARE(platform::dataFolder(), program);
+    QCOMPARE(platform::bundledHelpFolder(), program);
+    QVERIFY(QFile::exists(QDir(program).filePath(QStringLiteral("简介.htm"))));
 }
 
 QTEST_GUILESS_MAIN(TestDataFolder)
