@@ -1,8 +1,9 @@
+#include "SingleInstance.h"
 #include "platform/AddressOpener.h"
+#include "platform/DataFolder.h"
 #include "platform/DisplaySession.h"
 #include "platform/FavoritesFolder.h"
 #include "platform/HelpViewer.h"
-#include "platform/ProgramFolder.h"
 #include "platform/StackLimit.h"
 #include "ui/AppIcon.h"
 #include "ui/Fonts.h"
@@ -33,14 +34,20 @@ int main(int argc, char** argv)
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
 
     QApplication app(argc, argv);
+    // One side bar per data folder: a later start shows the running one and ends.
+    linkbar::app::SingleInstance instance(linkbar::platform::dataFolder());
+    if (const auto role = instance.start(); role != linkbar::app::SingleInstance::Role::First)
+        return role == linkbar::app::SingleInstance::Role::HandedOver ? 0 : 1;
     linkbar::ui::installFontSubstitutions();
     QApplication::setWindowIcon(linkbar::ui::programIconSet());
+    QGuiApplication::setDesktopFileName(QStringLiteral(LINKBAR_APP_ID));
 
     linkbar::platform::DesktopOpener opener;
     linkbar::platform::DesktopHelpViewer helpViewer;
     linkbar::ui::WidgetMessageBoxes messageBoxes;
     linkbar::ui::SideBarServices services;
-    services.programFolder = linkbar::platform::programFolder();
+    services.programFolder = linkbar::platform::dataFolder();
+    services.helpFolder = linkbar::platform::bundledHelpFolder();
     services.favoritesFolder = linkbar::platform::favoritesFolder();
     services.opener = &opener;
     services.helpViewer = &helpViewer;
@@ -53,6 +60,7 @@ int main(int argc, char** argv)
     auto* form3 = new linkbar::ui::TForm3(&linkbarfrm);
     auto* form4 = new linkbar::ui::TForm4(services, &linkbarfrm);
     linkbarfrm.setDialogs(form2, form3, form4);
+    instance.showOnRequest(&linkbarfrm);
     linkbarfrm.show();
     return app.exec();
 }

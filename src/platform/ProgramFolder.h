@@ -4,8 +4,8 @@
 
 namespace linkbar::platform {
 
-// The folder that holds the program's executable; the data files, their backups and the help
-// file live there. Needs a QCoreApplication.
+// The folder that holds the program's executable. Whether the data files live there too is
+// decided by dataFolder(). Needs a QCoreApplication.
 QString programFolder();
 
 // A file name of the program's folder as an absolute path, whatever the current directory is.

@@ -2,6 +2,7 @@
 
 #include "platform/ProgramFolder.h"
 #include "storage/DataFiles.h"
+#include "storage/FailureLog.h"
 #include "storage/FileMessages.h"
 
 #include <QFile>
@@ -19,24 +20,24 @@ Status copyToBackup(const QString& folder, const char* from, const char* to)
 {
     QFile source(platform::inFolder(folder, QString::fromLatin1(from)));
     if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return Status::failure(cannotOpenMessage(from));
+        return logFailure(Status::failure(cannotOpenMessage(from)), "backup", {&source});
     QSaveFile target(platform::inFolder(folder, QString::fromLatin1(to)));
     target.setDirectWriteFallback(false);
     if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return Status::failure(cannotCreateMessage(to));
+        return logFailure(Status::failure(cannotCreateMessage(to)), "backup", {&target});
 
     QByteArray chunk(kCopyChunk, Qt::Uninitialized);
     for (;;) {
         const qint64 n = source.read(chunk.data(), kCopyChunk);
         if (n < 0)
-            return Status::failure(readErrorMessage());
+            return logFailure(Status::failure(readErrorMessage()), "backup", {&source});
         if (n == 0)
             break;
         if (target.write(chunk.constData(), n) != n)
-            return Status::failure(writeErrorMessage());
+            return logFailure(Status::failure(writeErrorMessage()), "backup", {&target});
     }
     if (!target.flush() || !target.commit())
-        return Status::failure(writeErrorMessage());
+        return logFailure(Status::failure(writeErrorMessage()), "backup", {&target});
     return Status::success();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/ProgramFolder.h"
 #include "storage/AddressFile.h"
+#include "storage/FailureLog.h"
 #include "storage/FileMessages.h"
 #include "storage/TreeFile.h"
 
@@ -76,18 +77,19 @@ Status SaveAddressBook(const AddressBook& book, const QString& folder)
     // complete, so a full disk or a failed write leaves the old pair as it was.
     QSaveFile tree(pathOf(folder, kTreeFileName));
     if (!openForSave(tree))
-        return Status::failure(cannotCreateMessage(kTreeFileName));
+        return logFailure(Status::failure(cannotCreateMessage(kTreeFileName)), "save", {&tree});
     QSaveFile addresses(pathOf(folder, kAddressFileName));
     if (!openForSave(addresses))
-        return Status::failure(cannotCreateMessage(kAddressFileName));
+        return logFailure(Status::failure(cannotCreateMessage(kAddressFileName)), "save",
+                          {&addresses});
 
     if (!writeTreeFile(book, tree) || !writeAddressFile(book.lines(), addresses) || !tree.flush() ||
         !addresses.flush())
-        return Status::failure(writeErrorMessage());
+        return logFailure(Status::failure(writeErrorMessage()), "save", {&tree, &addresses});
     // Each commit only renames a complete file into place; should the second rename fail, the
     // new tree file stands beside the old address file.
     if (!tree.commit() || !addresses.commit())
-        return Status::failure(writeErrorMessage());
+        return logFailure(Status::failure(writeErrorMessage()), "save", {&tree, &addresses});
     return Status::success();
 }
 

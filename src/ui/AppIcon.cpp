@@ -47,6 +47,11 @@ QPixmap programIcon()
     return renderIcon(32);
 }
 
+QPixmap programIconAt(int size)
+{
+    return renderIcon(size);
+}
+
 QIcon programIconSet()
 {
     QIcon icon;

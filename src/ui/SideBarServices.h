@@ -15,7 +15,11 @@ class MessageBoxes;
 // Tests put a temporary folder, a fixture Favorites folder and recorders here.
 struct SideBarServices
 {
+    // The folder of the data files, their backups and "Help.chm": the program's own folder
+    // for a portable copy, otherwise the user's data folder.
     QString programFolder;
+    // The bundled HTML help; empty for none.
+    QString helpFolder;
     QString favoritesFolder;
     platform::AddressOpener* opener = nullptr;
     platform::HelpViewer* helpViewer = nullptr;

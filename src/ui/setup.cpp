@@ -6,6 +6,7 @@
 #include "ui/AppIcon.h"
 #include "ui/MessageBoxes.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -75,14 +76,26 @@ void TForm4::Button2Click()
                                                               : QStringLiteral("备份错误."));
 }
 
-// The help file is named by its full path, so the current directory does not matter. A missing
-// file is the viewer's business; the program says nothing.
+// The help file is named by its full path, so the current directory does not matter. A
+// "Help.chm" brought beside the data opens at its introduction where the desktop has a viewer
+// for it; otherwise the bundled introduction opens in the browser. With neither, nothing
+// happens and the program says nothing.
 void TForm4::Button3Click()
 {
-    if (m_services.helpViewer)
-        m_services.helpViewer->showTopic(
-            platform::inFolder(m_services.programFolder, QStringLiteral("Help.chm")),
-            QStringLiteral("简介.htm"));
+    platform::HelpViewer* viewer = m_services.helpViewer;
+    if (!viewer)
+        return;
+    const QString helpFile =
+        platform::inFolder(m_services.programFolder, QStringLiteral("Help.chm"));
+    if (QFileInfo(helpFile).isFile() && viewer->canShowHelpFiles()) {
+        viewer->showTopic(helpFile, QStringLiteral("简介.htm"));
+        return;
+    }
+    if (m_services.helpFolder.isEmpty())
+        return;
+    const QString page = platform::inFolder(m_services.helpFolder, QStringLiteral("简介.htm"));
+    if (QFileInfo(page).isFile())
+        viewer->showPage(page);
 }
 
 } // namespace linkbar::ui

@@ -14,7 +14,8 @@ class TForm4 : public FixedDialog
 {
     Q_OBJECT
 public:
-    // Uses the program folder, the help viewer and the message boxes of `services`.
+    // Uses the program folder, the help folder, the help viewer and the message boxes of
+    // `services`.
     explicit TForm4(const SideBarServices& services, QWidget* parent = nullptr);
 
     void done(int result) override;

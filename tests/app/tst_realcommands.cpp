@@ -60,6 +60,8 @@ void TestRealCommands::addRenameAndSave()
     QVERIFY(dir.isValid());
     const QString exe = dir.filePath(QStringLiteral("linkbar"));
     QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
+    // A portable copy: no data files yet, and still they go beside the program.
+    QVERIFY(writeFile(dir.filePath(QStringLiteral(".portable")), {}));
     QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("home/Favorites"))));
 
     const QProcessEnvironment env = programEnvironment(dir.filePath(QStringLiteral("home")));

@@ -24,10 +24,14 @@ namespace {
 class RecordingHelpViewer : public platform::HelpViewer
 {
 public:
+    bool canShowHelpFiles() override { return helpFileViewer; }
     void showTopic(const QString& helpFilePath, const QString& topic) override
     {
         calls << helpFilePath + QLatin1Char('|') + topic;
     }
+    void showPage(const QString& pagePath) override { calls << pagePath; }
+    // Whether the desktop has a viewer for "Help.chm".
+    bool helpFileViewer = true;
     QStringList calls;
 };
 
@@ -49,12 +53,13 @@ public:
     QStringList shown;
 };
 
-// Every Help and About dialog of these tests uses one fixture folder with both data files.
+// Every Help and About dialog of these tests uses one fixture folder with both data files and
+// a help file.
 struct AboutFixture
 {
     AboutFixture()
     {
-        for (const char* name : {"eadress.ead", "urlmail.ead"}) {
+        for (const char* name : {"eadress.ead", "urlmail.ead", "Help.chm"}) {
             QFile file(folder.filePath(QLatin1String(name)));
             if (file.open(QIODevice::WriteOnly))
                 file.write("A\r\n");
@@ -165,6 +170,8 @@ private slots:
     void aboutKeys();
     void aboutFocusComesBack();
     void helpFoundWhateverTheCurrentDirectory();
+    void helpHandOver_data();
+    void helpHandOver();
     void backupReports_data();
     void backupReports();
 };
@@ -586,7 +593,54 @@ void TestDialogs::helpFoundWhateverTheCurrentDirectory()
 
     const QString helpFile = QDir(fixture.folder.path()).filePath(QStringLiteral("Help.chm"));
     QCOMPARE(fixture.help.calls, QStringList{helpFile + QStringLiteral("|简介.htm")});
-    // No "Help.chm" in the folder: the program itself says nothing.
+    QVERIFY(fixture.boxes.shown.isEmpty());
+}
+
+void TestDialogs::helpHandOver_data()
+{
+    QTest::addColumn<bool>("helpFile");
+    QTest::addColumn<bool>("helpFileViewer");
+    QTest::addColumn<bool>("bundledHelp");
+    // "chm" is the help file's topic, "page" the bundled introduction, "" nothing.
+    QTest::addColumn<QString>("handedOver");
+
+    QTest::newRow("help file and a viewer") << true << true << true << "chm";
+    QTest::newRow("help file, no bundled help") << true << true << false << "chm";
+    QTest::newRow("help file without a viewer") << true << false << true << "page";
+    QTest::newRow("no help file") << false << true << true << "page";
+    QTest::newRow("help file without a viewer, no bundled help") << true << false << false << "";
+    QTest::newRow("neither") << false << true << false << "";
+}
+
+void TestDialogs::helpHandOver()
+{
+    QFETCH(bool, helpFile);
+    QFETCH(bool, helpFileViewer);
+    QFETCH(bool, bundledHelp);
+    QFETCH(QString, handedOver);
+
+    AboutFixture fixture;
+    const QDir data(fixture.folder.path());
+    if (!helpFile)
+        QVERIFY(QFile::remove(data.filePath(QStringLiteral("Help.chm"))));
+    fixture.help.helpFileViewer = helpFileViewer;
+    // The bundled help is a folder of its own, as when installed.
+    QTemporaryDir help;
+    QVERIFY(help.isValid());
+    const QString page = QDir(help.path()).filePath(QStringLiteral("简介.htm"));
+    if (bundledHelp)
+        QVERIFY(QFile(page).open(QIODevice::WriteOnly));
+    fixture.services.helpFolder = help.path();
+
+    ui::TForm4 form(fixture.services);
+    runModal(form, {"click:Button3"});
+
+    QStringList expected;
+    if (handedOver == QLatin1String("chm"))
+        expected << data.filePath(QStringLiteral("Help.chm")) + QStringLiteral("|简介.htm");
+    else if (handedOver == QLatin1String("page"))
+        expected << page;
+    QCOMPARE(fixture.help.calls, expected);
     QVERIFY(fixture.boxes.shown.isEmpty());
 }
 

@@ -95,13 +95,18 @@ void TestBackup::failures()
     placeFile(dir.filePath(kAddressBackup), addressBackup);
     const QStringList before = fileNames(dir.path());
 
+    // The reason goes to the standard error; the box says only "备份错误.".
+    const QRegularExpression reason(QStringLiteral(
+        "^linkbar: backup failed: .*(eadress|urlmail)\\.(ead|bak): .+ \\(errno \\d+: .+\\)$"));
     Status s;
     if (room > 0) {
         FileSizeLimit limit(room);
         if (!limit.active())
             QSKIP("cannot limit the file size here");
+        QTest::ignoreMessage(QtWarningMsg, reason);
         s = CopyDataFilesToBackup(dir.path());
     } else {
+        QTest::ignoreMessage(QtWarningMsg, reason);
         s = CopyDataFilesToBackup(dir.path());
     }
     QVERIFY(!s.ok());

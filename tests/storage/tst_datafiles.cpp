@@ -33,6 +33,10 @@ template <class Work> void onSmallStack(Work work)
 
 } // namespace
 
+// What a failed save writes to the standard error: the file, the system's reason and errno.
+const QRegularExpression kSaveReason(
+    QStringLiteral("^linkbar: save failed: .*(eadress|urlmail)\\.ead: .+ \\(errno \\d+: .+\\)$"));
+
 class TestDataFiles : public QObject
 {
     Q_OBJECT
@@ -371,6 +375,7 @@ void TestDataFiles::saveCannotCreate()
     AddressBook book;
     buildTree(book, {"A", ">a1"});
     book.setLines({"A", "http://a1"});
+    QTest::ignoreMessage(QtWarningMsg, kSaveReason);
     const Status s = SaveAddressBook(book, folder);
     QVERIFY(!s.ok());
     QCOMPARE(s.message(), error);
@@ -430,6 +435,8 @@ void TestDataFiles::saveFailsMidway()
         FileSizeLimit limit(room);
         if (!limit.active())
             QSKIP("cannot limit the file size here");
+        // The reason goes to the standard error; the box says only "Stream write error".
+        QTest::ignoreMessage(QtWarningMsg, kSaveReason);
         s = SaveAddressBook(book, dir.path());
     }
     QCOMPARE(s.message(), QStringLiteral("Stream write error"));

@@ -2,6 +2,8 @@
 #include "platform/TextCodec.h"
 
 #include <QDir>
+#include <shellapi.h>
+#include <string>
 #include <windows.h>
 
 namespace linkbar::platform {
@@ -34,6 +36,11 @@ HtmlHelpAFunction htmlHelp()
 
 } // namespace
 
+bool DesktopHelpViewer::canShowHelpFiles()
+{
+    return htmlHelp() != nullptr;
+}
+
 // The viewer reports a missing file or topic itself; its result is not examined.
 void DesktopHelpViewer::showTopic(const QString& helpFilePath, const QString& topic)
 {
@@ -44,6 +51,13 @@ void DesktopHelpViewer::showTopic(const QString& helpFilePath, const QString& to
     const QByteArray page = toAnsi(topic);
     function(GetActiveWindow(), file.constData(), kDisplayTopic,
              reinterpret_cast<DWORD_PTR>(page.constData()));
+}
+
+// The shell's default action for an .htm file: the browser.
+void DesktopHelpViewer::showPage(const QString& pagePath)
+{
+    const std::wstring path = QDir::toNativeSeparators(pagePath).toStdWString();
+    ShellExecuteW(GetActiveWindow(), nullptr, path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 } // namespace linkbar::platform
