@@ -178,6 +178,24 @@ void TreeModel::nodesRemoved()
     endRemoveRows();
 }
 
+void TreeModel::nodeAboutToBeMoved(Node* oldParent, int from, Node* newParent, int before)
+{
+    // A moved row keeps its place in the view's selection and its open branches.
+    m_moveAsReset = !beginMoveRows(indexOf(oldParent), from, from, indexOf(newParent), before);
+    if (m_moveAsReset)
+        beginResetModel();
+}
+
+void TreeModel::nodeMoved()
+{
+    if (m_moveAsReset) {
+        m_rowHints.clear();
+        endResetModel();
+    } else {
+        endMoveRows();
+    }
+}
+
 void TreeModel::nodeTextChanged(Node* node)
 {
     const QModelIndex i = indexOf(node);

@@ -57,6 +57,8 @@ private:
     void nodesInserted() override;
     void nodesAboutToBeRemoved(Node* parent, int first, int last) override;
     void nodesRemoved() override;
+    void nodeAboutToBeMoved(Node* oldParent, int from, Node* newParent, int before) override;
+    void nodeMoved() override;
     void nodeTextChanged(Node* node) override;
     void aboutToReset() override;
     void resetDone() override;
@@ -72,6 +74,7 @@ private:
     // Where each node was last found among its siblings. A hint is checked before it is
     // trusted, so a stale one only costs a search; it keeps parent() cheap among many siblings.
     mutable std::unordered_map<const Node*, int> m_rowHints;
+    bool m_moveAsReset = false; // a move the view could not follow row by row
 };
 
 } // namespace linkbar::ui
