@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "platform/AddressOpener.h"
 #include "platform/DisplaySession.h"
 #include "platform/FavoritesFolder.h"
@@ -19,6 +20,9 @@
 
 int main(int argc, char** argv)
 {
+    // Options are carried out without a window (or a display); none starts the side bar.
+    if (const std::optional<int> status = linkbar::app::runCommandLine(argc, argv))
+        return *status;
     linkbar::platform::reserveStackForDeepTrees();
     if (!linkbar::platform::prepareDisplay(argc, argv)) {
         std::fputs(
