@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace linkbar::bookmarks {
 
@@ -25,20 +26,19 @@ QByteArrayView withoutMarkAndBlanks(QByteArrayView bytes)
 
 QString resolveReferences(QStringView text)
 {
-    if (!text.contains(QLatin1Char('&')))
+    qsizetype amp = text.indexOf(u'&');
+    if (amp < 0)
         return text.toString();
     QString out;
     out.reserve(text.size());
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const QChar c = text[i];
-        const qsizetype semi = c == u'&' ? text.indexOf(QLatin1Char(';'), i + 1) : -1;
-        if (semi < 0 || semi - i > 10) {
-            out += c;
-            ++i;
+    qsizetype done = 0;
+    for (; amp >= 0; amp = text.indexOf(u'&', amp + 1)) {
+        const qsizetype semi = text.indexOf(u';', amp + 1);
+        if (semi < 0)
+            break;
+        if (semi - amp > 10)
             continue;
-        }
-        const QStringView name = text.sliced(i + 1, semi - i - 1);
+        const QStringView name = text.sliced(amp + 1, semi - amp - 1);
         char32_t code = 0;
         if (name == u"amp")
             code = '&';
@@ -59,26 +59,47 @@ QString resolveReferences(QStringView text)
             if (ok && value > 0 && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF))
                 code = value;
         }
-        if (code == 0) {
-            out += c;
-            ++i;
+        if (code == 0)
             continue;
-        }
+        out += text.sliced(done, amp - done);
         out += QString::fromUcs4(&code, 1);
-        i = semi + 1;
+        done = semi + 1;
+        amp = semi;
     }
+    out += text.sliced(done);
     return out;
+}
+
+bool isNameCharacter(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+// Where the closing tag `</name` starts from pos on, in any letter case, or the end.
+qsizetype closingTag(QStringView text, qsizetype pos, QLatin1String name)
+{
+    while ((pos = text.indexOf(u'<', pos)) >= 0) {
+        const qsizetype after = pos + 2 + name.size();
+        if (after <= text.size() && text[pos + 1] == u'/' &&
+            text.sliced(pos + 2, name.size()).compare(name, Qt::CaseInsensitive) == 0 &&
+            (after == text.size() || !isNameCharacter(text[after].unicode())))
+            return pos;
+        ++pos;
+    }
+    return text.size();
 }
 
 // The text between a tag and its closing tag, with any tags inside left out.
 QString textUntil(QStringView text, qsizetype& pos, QLatin1String closing)
 {
-    qsizetype end = text.indexOf(closing, pos, Qt::CaseInsensitive);
-    if (end < 0)
-        end = text.size();
+    const qsizetype end = closingTag(text, pos, closing);
+    const QStringView inside = text.sliced(pos, end - pos);
+    pos = end;
+    if (!inside.contains(u'<'))
+        return resolveReferences(inside).simplified();
     QString plain;
     bool inTag = false;
-    for (const QChar c : text.sliced(pos, end - pos)) {
+    for (const QChar c : inside) {
         if (c == u'<')
             inTag = true;
         else if (c == u'>')
@@ -86,60 +107,97 @@ QString textUntil(QStringView text, qsizetype& pos, QLatin1String closing)
         else if (!inTag)
             plain += c;
     }
-    pos = end;
     return resolveReferences(plain).simplified();
 }
 
 struct Tag
 {
-    QString name; // upper case, "/DL" for a closing tag
+    QStringView name; // "/DL" for a closing tag
     QStringView attributes;
+
+    bool is(QLatin1String n) const { return name.compare(n, Qt::CaseInsensitive) == 0; }
 };
 
 // Reads the tag that starts at pos (a '<'), and moves pos past it. Quoted attribute values may
 // hold a '>'.
 Tag readTag(QStringView text, qsizetype& pos)
 {
+    const char16_t* data = text.utf16();
+    const qsizetype size = text.size();
     Tag tag;
     qsizetype i = pos + 1;
     const qsizetype nameStart = i;
-    if (i < text.size() && text[i] == u'/')
+    if (i < size && data[i] == u'/')
         ++i;
-    while (i < text.size() && (text[i].isLetterOrNumber()))
+    while (i < size && isNameCharacter(data[i]))
         ++i;
-    tag.name = text.sliced(nameStart, i - nameStart).toString().toUpper();
+    tag.name = text.sliced(nameStart, i - nameStart);
     const qsizetype attributesStart = i;
-    QChar quote;
-    while (i < text.size()) {
-        const QChar c = text[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'"' || c == u'\'') {
-            quote = c;
-        } else if (c == u'>') {
+    // To the first '>' that stands outside quotes, jumping from quote to quote.
+    for (;;) {
+        const qsizetype close = text.indexOf(u'>', i);
+        if (close < 0) {
+            i = size;
             break;
         }
-        ++i;
+        const QStringView before = text.sliced(i, close - i);
+        const qsizetype dq = before.indexOf(u'"');
+        const qsizetype sq = before.indexOf(u'\'');
+        if (dq < 0 && sq < 0) {
+            i = close;
+            break;
+        }
+        const qsizetype open = i + (dq < 0 ? sq : sq < 0 ? dq : std::min(dq, sq));
+        const qsizetype shut = text.indexOf(QChar(data[open]), open + 1);
+        if (shut < 0) {
+            i = size;
+            break;
+        }
+        i = shut + 1;
     }
     tag.attributes = text.sliced(attributesStart, i - attributesStart);
-    pos = std::min(i + 1, text.size());
+    pos = std::min(i + 1, size);
     return tag;
 }
 
-QString attribute(QStringView attributes, QLatin1String name)
+// The value of an attribute: name="value", name='value' or name=value.
+QString attribute(QStringView attributes, QLatin1String wanted)
 {
-    static const QRegularExpression re(
-        QStringLiteral("(?:^|\\s)([A-Za-z_:-]+)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))"));
-    auto it = re.globalMatch(attributes);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        if (m.capturedView(1).compare(name, Qt::CaseInsensitive) != 0)
+    const qsizetype size = attributes.size();
+    qsizetype i = 0;
+    auto skipSpaces = [&] {
+        while (i < size && attributes[i].isSpace())
+            ++i;
+    };
+    while (i < size) {
+        skipSpaces();
+        const qsizetype nameStart = i;
+        while (i < size && !attributes[i].isSpace() && attributes[i] != u'=')
+            ++i;
+        const QStringView name = attributes.sliced(nameStart, i - nameStart);
+        skipSpaces();
+        if (i >= size || attributes[i] != u'=') {
+            if (i == nameStart)
+                ++i;
             continue;
-        for (int group = 2; group <= 4; ++group) {
-            if (m.hasCaptured(group))
-                return resolveReferences(m.capturedView(group));
         }
+        ++i;
+        skipSpaces();
+        qsizetype valueStart = i;
+        qsizetype valueEnd;
+        if (i < size && (attributes[i] == u'"' || attributes[i] == u'\'')) {
+            ++valueStart;
+            valueEnd = attributes.indexOf(attributes[i], valueStart);
+            if (valueEnd < 0)
+                valueEnd = size;
+            i = std::min(valueEnd + 1, size);
+        } else {
+            while (i < size && !attributes[i].isSpace())
+                ++i;
+            valueEnd = i;
+        }
+        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return resolveReferences(attributes.sliced(valueStart, valueEnd - valueStart));
     }
     return QString();
 }
@@ -198,9 +256,9 @@ std::optional<BookmarkFile> BookmarkFile::parse(QByteArrayView bytes)
             continue;
         }
         const Tag tag = readTag(text, pos);
-        if (tag.name == QLatin1String("H3")) {
-            heading = textUntil(text, pos, QLatin1String("</H3"));
-        } else if (tag.name == QLatin1String("DL")) {
+        if (tag.is(QLatin1String("H3"))) {
+            heading = textUntil(text, pos, QLatin1String("H3"));
+        } else if (tag.is(QLatin1String("DL"))) {
             if (heading) {
                 Folder folder;
                 folder.path = file.folders[open.back()].path;
@@ -211,13 +269,13 @@ std::optional<BookmarkFile> BookmarkFile::parse(QByteArrayView bytes)
             } else {
                 open.push_back(open.back());
             }
-        } else if (tag.name == QLatin1String("/DL")) {
+        } else if (tag.is(QLatin1String("/DL"))) {
             if (open.size() > 1)
                 open.pop_back();
-        } else if (tag.name == QLatin1String("A")) {
+        } else if (tag.is(QLatin1String("A"))) {
             Link link;
             link.href = attribute(tag.attributes, QLatin1String("HREF"));
-            link.title = textUntil(text, pos, QLatin1String("</A"));
+            link.title = textUntil(text, pos, QLatin1String("A"));
             file.folders[open.back()].links.push_back(std::move(link));
         }
     }

@@ -40,6 +40,11 @@ QString schemeOf(const QString& link)
 // escapes, which is plain ASCII.
 QByteArray addressBytes(const QString& link)
 {
+    bool ascii = true;
+    for (const QChar c : link)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii)
+        return link.toLatin1();
     const QByteArray ansi = platform::toAnsi(link);
     if (platform::fromAnsi(ansi) == link)
         return ansi;
@@ -49,13 +54,18 @@ QByteArray addressBytes(const QString& link)
 
 QByteArray webAddress(const QString& link, const QString& scheme)
 {
-    if (scheme == QLatin1String("mailto")) {
-        if (link.size() <= scheme.size() + 1)
-            return QByteArray();
-        return addressBytes(link);
-    }
-    const QUrl url(link, QUrl::TolerantMode);
-    if (!url.isValid() || url.host().isEmpty())
+    const QStringView rest = QStringView(link).sliced(scheme.size() + 1);
+    if (scheme == QLatin1String("mailto"))
+        return rest.isEmpty() ? QByteArray() : addressBytes(link);
+    // scheme://host...: the host, less any user name, must be there.
+    if (!rest.startsWith(QLatin1String("//")))
+        return QByteArray();
+    qsizetype end = 2;
+    while (end < rest.size() && rest[end] != u'/' && rest[end] != u'?' && rest[end] != u'#')
+        ++end;
+    QStringView authority = rest.sliced(2, end - 2);
+    authority = authority.sliced(authority.lastIndexOf(u'@') + 1);
+    if (authority.isEmpty() || authority.startsWith(u':') || authority.contains(u' '))
         return QByteArray();
     return addressBytes(link);
 }
