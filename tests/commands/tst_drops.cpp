@@ -84,6 +84,7 @@ private slots:
     void dropsSaveAsTheAddCommandDoes();
     void moveNode_data();
     void moveNode();
+    void anotherSideBarsNodeIsNoMove();
     void importBookmarkFile_data();
     void importBookmarkFile();
     void importWaitsForTheDragToEnd();
@@ -473,6 +474,21 @@ void TestDrops::moveNode()
     const auto files = saved(fx);
     QCOMPARE(files.first, crlf(fx.treeLines()));
     QCOMPARE(files.second, crlf(fx.addressLines()));
+}
+
+// A node dragged from another side bar (another window or program) is not one of this tree's.
+void TestDrops::anotherSideBarsNodeIsNoMove()
+{
+    SideBarFixture fx(kMovableTree, kMovableAddresses);
+    SideBarFixture other(kMovableTree, kMovableAddresses);
+    const QStringList before = fx.treeLines();
+    std::unique_ptr<QMimeData> data(
+        other.bar->treeModel()->nodeDragData(other.node(QStringLiteral("新浪"))));
+    const QPoint pos = pointAt(fx, QStringLiteral("邮件"), On);
+    QVERIFY(!fx.bar->TreeView1DragOver(data.get(), pos));
+    QVERIFY(!fx.bar->TreeView1DragDrop(data.get(), pos));
+    QCOMPARE(fx.treeLines(), before);
+    QCOMPARE(other.treeLines(), before);
 }
 
 void TestDrops::importBookmarkFile_data()
