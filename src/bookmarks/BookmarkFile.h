@@ -29,12 +29,10 @@ struct BookmarkFile
     // Whether the bytes start as such a file does (a byte-order mark and blanks aside).
     static bool looksLikeOne(QByteArrayView bytes);
 
-    // The file's text: in the charset its META line declares, else UTF-8 when the bytes are
-    // valid UTF-8, else GBK.
-    static QString decode(QByteArrayView bytes);
-
     // Reads the folders and links of the file, or nothing when the bytes are not such a file.
-    // Character references (&amp;, &#20013;, ...) in names and addresses are resolved.
+    // The text is read in the charset the file's META line declares, else as UTF-8 when the
+    // bytes are valid UTF-8, else as GBK. Character references (&amp;, &#20013;, ...) in names
+    // and addresses are resolved.
     static std::optional<BookmarkFile> parse(QByteArrayView bytes);
 };
 
