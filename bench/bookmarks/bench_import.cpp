@@ -119,10 +119,20 @@ int main(int argc, char** argv)
         },
         [&] { book = std::make_unique<AddressBook>(); });
 
+    // For scale: the book the links were imported beside.
+    const double bigMs = bestMs(
+        [&] {
+            if (!storage::LoadAddressBook(*book, bigFolder.path()))
+                qFatal("load failed");
+        },
+        [&] { book = std::make_unique<AddressBook>(); });
+
     std::printf("%-44s %8s %10s\n", "", "nodes", "ms");
     std::printf("%-44s %8d %10.3f\n", "import 10,000 links beside 100,000 nodes", added, importMs);
     std::printf("%-44s %8d %10.3f\n", "load the same number of nodes from the files",
                 same.nodeCount(), loadMs);
+    std::printf("%-44s %8d %10.3f\n", "load the book imported beside, for scale", big.nodeCount(),
+                bigMs);
     std::printf("ratio %.2f (goal: at most 3.00); each time the best of %d runs; the import "
                 "reads the file, its links and adds them.\n",
                 loadMs > 0 ? importMs / loadMs : 0.0, kRuns);
