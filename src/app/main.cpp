@@ -1,4 +1,5 @@
-#include "SingleInstance.h"
+#include "app/CommandLine.h"
+#include "app/SingleInstance.h"
 #include "platform/AddressOpener.h"
 #include "platform/DataFolder.h"
 #include "platform/DisplaySession.h"
@@ -20,6 +21,9 @@
 
 int main(int argc, char** argv)
 {
+    // Options are carried out without a window (or a display); none starts the side bar.
+    if (const std::optional<int> status = linkbar::app::runCommandLine(argc, argv))
+        return *status;
     linkbar::platform::reserveStackForDeepTrees();
     if (!linkbar::platform::prepareDisplay(argc, argv)) {
         std::fputs(

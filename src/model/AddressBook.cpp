@@ -38,19 +38,51 @@ void AddressBook::forEachPreOrder(const std::function<void(const Node*, int)>& v
 int AddressBook::NodePosition(const Node* node) const
 {
     // The node's position is its parent's plus one, plus the size of every earlier sibling's
-    // subtree. Climb to the top adding those up.
+    // subtree. Climb to the categories adding those up.
     int position = 0;
-    for (const Node* n = node; n->m_parent != nullptr; n = n->m_parent) {
-        const Node* parent = n->m_parent;
-        for (const auto& sibling : parent->m_children) {
+    const Node* n = node;
+    for (; n->m_parent != &m_top; n = n->m_parent) {
+        for (const auto& sibling : n->m_parent->m_children) {
             if (sibling.get() == n)
                 break;
             position += 1 + sibling->descendantCount();
         }
-        if (parent != &m_top)
-            position += 1;
+        position += 1;
     }
-    return position;
+    // Among the categories, count whichever side of this one is shorter: the subtrees before it,
+    // or those from it to the end taken from the number of nodes.
+    const auto& roots = m_top.m_children;
+    const size_t row = size_t(n->row());
+    if (row <= roots.size() / 2) {
+        for (size_t i = 0; i < row; ++i)
+            position += 1 + roots[i]->descendantCount();
+        return position;
+    }
+    int fromHere = 0;
+    for (size_t i = row; i < roots.size(); ++i)
+        fromHere += 1 + roots[i]->descendantCount();
+    return position + m_nodeCount - fromHere;
+}
+
+Node* AddressBook::NodeAt(int position) const
+{
+    if (position < 0 || position >= m_nodeCount)
+        return nullptr;
+    // Skip whole subtrees that end before the position; step into the one that holds it.
+    const Node* holder = &m_top;
+    for (;;) {
+        for (const auto& child : holder->m_children) {
+            if (position == 0)
+                return child.get();
+            const int size = 1 + child->descendantCount();
+            if (position < size) {
+                holder = child.get();
+                position -= 1;
+                break;
+            }
+            position -= size;
+        }
+    }
 }
 
 Node* AddressBook::insertNode(Node* parent, int row, const QByteArray& text)
@@ -160,6 +192,102 @@ Status AddressBook::AddFirstEntries(Node* parent,
         addresses.push_back(it->second);
     m_lines.insert(m_lines.begin() + position, std::make_move_iterator(addresses.begin()),
                    std::make_move_iterator(addresses.end()));
+    return Status::success();
+}
+
+Status AddressBook::AddEntries(Node* parent,
+                               const std::vector<std::pair<QByteArray, QByteArray>>& items)
+{
+    if (items.empty())
+        return Status::success();
+    // One at a time, each address would go in right after the one before it, following the
+    // parent's subtree. When the first insertion fails, every one fails the same way.
+    const int position = NodePosition(parent) + 1 + parent->descendantCount();
+    const int first = parent->childCount();
+    const int n = int(items.size());
+    if (m_observer && m_resetDepth == 0)
+        m_observer->nodesAboutToBeInserted(parent, first, first + n - 1);
+    parent->m_children.reserve(parent->m_children.size() + items.size());
+    for (const auto& item : items) {
+        auto node = std::make_unique<Node>(item.first);
+        node->m_parent = parent;
+        node->m_imageIndex = 1;
+        node->m_selectedImageIndex = 2;
+        parent->m_children.push_back(std::move(node));
+    }
+    m_nodeCount += n;
+    if (m_observer && m_resetDepth == 0)
+        m_observer->nodesInserted();
+
+    if (size_t(position) > m_lines.size())
+        return Status::failure(QString::fromLatin1(kInsertError));
+    std::vector<QByteArray> addresses;
+    addresses.reserve(items.size());
+    for (const auto& item : items)
+        addresses.push_back(item.second);
+    m_lines.insert(m_lines.begin() + position, std::make_move_iterator(addresses.begin()),
+                   std::make_move_iterator(addresses.end()));
+    return Status::success();
+}
+
+Status AddressBook::MoveNode(Node* node, Node* parent, int row)
+{
+    const Status refused = Status::failure(QStringLiteral("Cannot move the node there"));
+    // A category's line is its name and an entry's its address: neither can become the other.
+    if (node->isCategory() != (parent == nullptr))
+        return refused;
+    for (const Node* p = parent; p != nullptr; p = p->parent()) {
+        if (p == node)
+            return refused;
+    }
+    Node* oldHolder = node->m_parent;
+    Node* newHolder = holder(parent);
+    const int from = node->row();
+    const int room = newHolder == oldHolder ? newHolder->childCount() - 1 : newHolder->childCount();
+    if (row < 0 || row > room)
+        return refused;
+
+    // The subtree's lines are contiguous from the node's position. Where they start once moved
+    // is counted in the list without them: at the node that will follow it, or at the end of the
+    // new parent's subtree. Every line on the way must be there.
+    const int position = NodePosition(node);
+    const int size = 1 + node->descendantCount();
+    const Node* next = nullptr;
+    for (int i = 0, seen = 0; i < newHolder->childCount(); ++i) {
+        const Node* sibling = newHolder->child(i);
+        if (sibling != node && seen++ == row) {
+            next = sibling;
+            break;
+        }
+    }
+    int target = next != nullptr     ? NodePosition(next)
+                 : parent != nullptr ? NodePosition(parent) + 1 + parent->descendantCount()
+                                     : m_nodeCount;
+    if (target > position)
+        target -= size;
+    const size_t reach = size_t(std::max(position, target)) + size_t(size);
+    if (reach > m_lines.size())
+        return Status::failure(
+            QStringLiteral("List index out of bounds (%1)").arg(int(m_lines.size())));
+    if (newHolder == oldHolder && row == from)
+        return Status::success();
+
+    const int before = newHolder == oldHolder && row > from ? row + 1 : row;
+    if (m_observer && m_resetDepth == 0)
+        m_observer->nodeAboutToBeMoved(node->parent(), from, parent, before);
+    std::unique_ptr<Node> moving = std::move(oldHolder->m_children[size_t(from)]);
+    oldHolder->m_children.erase(oldHolder->m_children.begin() + from);
+    moving->m_parent = newHolder;
+    newHolder->m_children.insert(newHolder->m_children.begin() + row, std::move(moving));
+    if (m_observer && m_resetDepth == 0)
+        m_observer->nodeMoved();
+
+    // The block of lines turns round into the node's new position.
+    auto lines = m_lines.begin();
+    if (target < position)
+        std::rotate(lines + target, lines + position, lines + position + size);
+    else
+        std::rotate(lines + position, lines + position + size, lines + target + size);
     return Status::success();
 }
 

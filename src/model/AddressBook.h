@@ -56,6 +56,19 @@ public:
     AddressResult GetAddress(const Node* entry) const;
     Node* FindLastByText(const QByteArray& text) const;
 
+    // Moves `node` with its whole subtree so that it becomes child number `row` of `parent`
+    // (nullptr: of the categories), counted as the children are once the node has left; its
+    // lines go with it. A category stays a category and an entry stays an entry, and nothing
+    // moves into its own subtree. When the address list does not hold the node's lines, nothing
+    // changes and the failure says so.
+    Status MoveNode(Node* node, Node* parent, int row);
+
+    // The same result as AddEntry for each item in turn, in time linear in the items.
+    Status AddEntries(Node* parent, const std::vector<std::pair<QByteArray, QByteArray>>& items);
+
+    // The node at a position, or nullptr past the last node.
+    Node* NodeAt(int position) const;
+
     // The same result as AddFirstEntry for each item in turn (so the parent ends with the items
     // in reverse order), in time linear in the size of the book.
     Status AddFirstEntries(Node* parent,

@@ -14,6 +14,10 @@ public:
     virtual void nodesInserted() = 0;
     virtual void nodesAboutToBeRemoved(Node* parent, int first, int last) = 0;
     virtual void nodesRemoved() = 0;
+    // One node moves, with its subtree, from row `from` of `oldParent` to stand before row
+    // `before` of `newParent` (rows counted before the move).
+    virtual void nodeAboutToBeMoved(Node* oldParent, int from, Node* newParent, int before) = 0;
+    virtual void nodeMoved() = 0;
     virtual void nodeTextChanged(Node* node) = 0;
     virtual void aboutToReset() = 0;
     virtual void resetDone() = 0;

@@ -4,6 +4,9 @@
 #include "model/Node.h"
 #include "platform/TextCodec.h"
 
+#include <QCoreApplication>
+#include <QMimeData>
+
 namespace linkbar::ui {
 
 namespace {
@@ -11,6 +14,15 @@ namespace {
 // A node among this many siblings or fewer is quicker to find by searching than by looking up
 // its remembered row.
 constexpr int kSearchedDirectly = 8;
+
+// A dragged node: "process model position", so that only this tree takes it back.
+const char kNodeMimeType[] = "application/x-linkbar-node";
+
+QByteArray dragOwner(const TreeModel* model)
+{
+    return QByteArray::number(QCoreApplication::applicationPid()) + ' ' +
+           QByteArray::number(quintptr(model), 16);
+}
 
 } // namespace
 
@@ -138,7 +150,47 @@ Qt::ItemFlags TreeModel::flags(const QModelIndex& index) const
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (!m_editGuard || m_editGuard(node))
         f |= Qt::ItemIsEditable;
+    if (!m_dragGuard || m_dragGuard(node))
+        f |= Qt::ItemIsDragEnabled;
     return f;
+}
+
+QStringList TreeModel::mimeTypes() const
+{
+    return {QString::fromLatin1(kNodeMimeType)};
+}
+
+QMimeData* TreeModel::mimeData(const QModelIndexList& indexes) const
+{
+    return indexes.size() == 1 ? nodeDragData(nodeAt(indexes.first())) : nullptr;
+}
+
+Qt::DropActions TreeModel::supportedDragActions() const
+{
+    return Qt::MoveAction;
+}
+
+QMimeData* TreeModel::nodeDragData(const Node* node) const
+{
+    if (node == nullptr)
+        return nullptr;
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(kNodeMimeType),
+                  dragOwner(this) + ' ' + QByteArray::number(m_book.NodePosition(node)));
+    return data;
+}
+
+Node* TreeModel::draggedNode(const QMimeData* data) const
+{
+    if (data == nullptr)
+        return nullptr;
+    const QByteArray carried = data->data(QString::fromLatin1(kNodeMimeType));
+    const QByteArray owner = dragOwner(this) + ' ';
+    if (!carried.startsWith(owner))
+        return nullptr;
+    bool ok = false;
+    const int position = carried.mid(owner.size()).toInt(&ok);
+    return ok ? m_book.NodeAt(position) : nullptr;
 }
 
 QIcon TreeModel::iconFor(int image, int selectedImage) const
@@ -176,6 +228,24 @@ void TreeModel::nodesRemoved()
     // The removed nodes are about to be destroyed: forget their hints.
     m_rowHints.clear();
     endRemoveRows();
+}
+
+void TreeModel::nodeAboutToBeMoved(Node* oldParent, int from, Node* newParent, int before)
+{
+    // A moved row keeps its place in the view's selection and its open branches.
+    m_moveAsReset = !beginMoveRows(indexOf(oldParent), from, from, indexOf(newParent), before);
+    if (m_moveAsReset)
+        beginResetModel();
+}
+
+void TreeModel::nodeMoved()
+{
+    if (m_moveAsReset) {
+        m_rowHints.clear();
+        endResetModel();
+    } else {
+        endMoveRows();
+    }
 }
 
 void TreeModel::nodeTextChanged(Node* node)

@@ -29,6 +29,8 @@ public:
     using EditGuard = std::function<bool(const Node*)>;
     // Takes the text the user typed in place; answers whether it was taken.
     using EditCommit = std::function<bool(Node*, const QString&)>;
+    // Decides whether a node may be dragged.
+    using DragGuard = std::function<bool(const Node*)>;
 
     // `images` are the tree's pictures; a node shows images[imageIndex], and
     // images[selectedImageIndex] while it is selected.
@@ -39,6 +41,13 @@ public:
 
     void setEditGuard(EditGuard guard) { m_editGuard = std::move(guard); }
     void setEditCommit(EditCommit commit) { m_editCommit = std::move(commit); }
+    void setDragGuard(DragGuard guard) { m_dragGuard = std::move(guard); }
+
+    // What a node dragged from this tree carries: which node, readable only by this model.
+    QMimeData* nodeDragData(const Node* node) const;
+    // The node a drag from this tree carries, or nullptr for anything else (another program's
+    // drag, another side bar's, a node that is gone).
+    Node* draggedNode(const QMimeData* data) const;
 
     Node* nodeAt(const QModelIndex& index) const;
     QModelIndex indexOf(const Node* node) const;
@@ -51,12 +60,17 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override;
 
 private:
     void nodesAboutToBeInserted(Node* parent, int first, int last) override;
     void nodesInserted() override;
     void nodesAboutToBeRemoved(Node* parent, int first, int last) override;
     void nodesRemoved() override;
+    void nodeAboutToBeMoved(Node* oldParent, int from, Node* newParent, int before) override;
+    void nodeMoved() override;
     void nodeTextChanged(Node* node) override;
     void aboutToReset() override;
     void resetDone() override;
@@ -68,10 +82,12 @@ private:
     QList<QPixmap> m_images;
     EditGuard m_editGuard;
     EditCommit m_editCommit;
+    DragGuard m_dragGuard;
     mutable std::map<std::pair<int, int>, QIcon> m_icons;
     // Where each node was last found among its siblings. A hint is checked before it is
     // trusted, so a stale one only costs a search; it keeps parent() cheap among many siblings.
     mutable std::unordered_map<const Node*, int> m_rowHints;
+    bool m_moveAsReset = false; // a move the view could not follow row by row
 };
 
 } // namespace linkbar::ui

@@ -93,6 +93,7 @@ Tlinkbarfrm::Tlinkbarfrm(const SideBarServices& services, QWidget* parent)
 
     createControls();
     createMenu();
+    setUpDrops();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -429,6 +430,8 @@ bool Tlinkbarfrm::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::KeyPress)
             return TreeView1KeyDown(static_cast<QKeyEvent*>(event));
     } else if (watched == TreeView1->viewport()) {
+        if (treeDragEvent(event))
+            return true;
         switch (event->type()) {
         case QEvent::MouseButtonPress:
             return TreeView1MouseDown(static_cast<QMouseEvent*>(event));

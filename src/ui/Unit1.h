@@ -4,6 +4,7 @@
 #include "ui/SideBarServices.h"
 
 #include <QList>
+#include <QPersistentModelIndex>
 #include <QPixmap>
 #include <QStringList>
 #include <QWidget>
@@ -17,6 +18,7 @@ class QKeyEvent;
 class QKeySequence;
 class QLabel;
 class QMenu;
+class QMimeData;
 class QModelIndex;
 class QMouseEvent;
 class QMoveEvent;
@@ -136,6 +138,13 @@ public:
     // The user ended an in-place edit with `text`; answers whether the text was taken.
     bool TreeView1Edited(Node* node, const QString& text);
 
+    // Drags and drops on the tree (Unit1Drops.cpp), at a point of the tree's viewport. A link
+    // becomes an entry of the category there, a node of this tree moves there, a bookmark file
+    // is imported after a question. DragOver answers whether a drop there would be taken;
+    // DragDrop takes it and answers whether it was taken.
+    bool TreeView1DragOver(const QMimeData* data, const QPoint& pos);
+    bool TreeView1DragDrop(const QMimeData* data, const QPoint& pos);
+
     // Docking and sizing events.
     void Panel1MouseDown(QMouseEvent* event);
     void Panel3MouseMove(QMouseEvent* event);
@@ -180,6 +189,17 @@ private:
     int m_lastTop = 0;
     // Back to watching closely, from now on.
     void watchPointerClosely();
+
+    // Drags and drops (Unit1Drops.cpp).
+    void setUpDrops();
+    // The tree's drag and drop events; answers whether the event was handled.
+    bool treeDragEvent(QEvent* event);
+    void showDropMark(const QMimeData* data, const QPoint& pos, bool taken);
+    bool dropLink(const QMimeData* data, const QPoint& pos, bool commit);
+    bool dropNode(Node* node, const QPoint& pos, bool commit);
+    bool dropBookmarkFile(const QString& path, bool commit);
+    QFrame* m_dropMark = nullptr;      // where a drop would land
+    QPersistentModelIndex m_dragHover; // opened when a drag rests on it
 };
 
 } // namespace linkbar::ui

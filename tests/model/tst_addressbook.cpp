@@ -29,6 +29,35 @@ void fillExample(AddressBook& b)
     b.AddEntry(bb, "b1", "mailto:b1");
 }
 
+// Categories A (a1, a2, a3), B (b1 holding c1) and C; a category's line is its name and an
+// entry's line its name after "@", so that every line says whose it is.
+void fillMovable(AddressBook& b)
+{
+    Node* a = b.AddCategory("A").node;
+    for (const char* name : {"a1", "a2", "a3"})
+        b.AddEntry(a, name, QByteArray("@") + name);
+    Node* bb = b.AddCategory("B").node;
+    Node* b1 = b.AddEntry(bb, "b1", "@b1").node;
+    b.AddEntry(b1, "c1", "@c1");
+    b.AddCategory("C");
+}
+
+// Every node stands at its pre-order index and its line is its own.
+void checkAligned(const AddressBook& b)
+{
+    int index = 0;
+    QCOMPARE(b.lines().size(), size_t(b.nodeCount()));
+    b.forEachPreOrder([&](const Node* n, int) {
+        QCOMPARE(b.NodePosition(n), index);
+        QCOMPARE(b.NodeAt(index), n);
+        const QByteArray expected = n->isCategory() ? n->text() : "@" + n->text();
+        QCOMPARE(b.lines()[size_t(index)], expected);
+        ++index;
+    });
+    QCOMPARE(index, b.nodeCount());
+    QCOMPARE(b.NodeAt(index), nullptr);
+}
+
 } // namespace
 
 class TestAddressBook : public QObject
@@ -48,6 +77,11 @@ private slots:
     void failuresOutOfStep_data();
     void failuresOutOfStep();
     void deepTreeDoesNotRecurse();
+    void moveNode_data();
+    void moveNode();
+    void moveNeedsTheWholeSubtreesLines();
+    void addEntriesMatchesOneAtATime();
+    void positionsAmongManyCategories();
 };
 
 void TestAddressBook::addCategoryToEmptyBook()
@@ -267,6 +301,129 @@ void TestAddressBook::deepTreeDoesNotRecurse()
     for (int i = 1; i < depth; ++i)
         n = b->appendNode(n, "y");
     b.reset(); // the destructor must not recurse either
+}
+
+void TestAddressBook::moveNode_data()
+{
+    QTest::addColumn<QByteArray>("node");
+    QTest::addColumn<QByteArray>("parent"); // "" for the categories
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("moved");
+    QTest::addColumn<QByteArray>("shapeAfter");
+
+    const QByteArray before = "A(a1,a2,a3),B(b1(c1)),C";
+    QTest::newRow("entry to another category's end")
+        << QByteArray("a1") << QByteArray("C") << 0 << true
+        << QByteArray("A(a2,a3),B(b1(c1)),C(a1)");
+    QTest::newRow("entry down among its siblings") << QByteArray("a1") << QByteArray("A") << 2
+                                                   << true << QByteArray("A(a2,a3,a1),B(b1(c1)),C");
+    QTest::newRow("entry up among its siblings") << QByteArray("a3") << QByteArray("A") << 0 << true
+                                                 << QByteArray("A(a3,a1,a2),B(b1(c1)),C");
+    QTest::newRow("entry to its own place")
+        << QByteArray("a2") << QByteArray("A") << 1 << true << before;
+    QTest::newRow("entry with its subtree to an earlier category")
+        << QByteArray("b1") << QByteArray("A") << 1 << true << QByteArray("A(a1,b1(c1),a2,a3),B,C");
+    QTest::newRow("category with entries to the end")
+        << QByteArray("A") << QByteArray() << 2 << true << QByteArray("B(b1(c1)),C,A(a1,a2,a3)");
+    QTest::newRow("category with entries to the front")
+        << QByteArray("B") << QByteArray() << 0 << true << QByteArray("B(b1(c1)),A(a1,a2,a3),C");
+    QTest::newRow("empty category between two")
+        << QByteArray("C") << QByteArray() << 1 << true << QByteArray("A(a1,a2,a3),C,B(b1(c1))");
+    QTest::newRow("deeper entry out to a category")
+        << QByteArray("c1") << QByteArray("C") << 0 << true
+        << QByteArray("A(a1,a2,a3),B(b1),C(c1)");
+    QTest::newRow("refused: a category under a category")
+        << QByteArray("C") << QByteArray("A") << 0 << false << before;
+    QTest::newRow("refused: an entry among the categories")
+        << QByteArray("a1") << QByteArray() << 0 << false << before;
+    QTest::newRow("refused: into its own subtree")
+        << QByteArray("b1") << QByteArray("c1") << 0 << false << before;
+    QTest::newRow("refused: under itself")
+        << QByteArray("b1") << QByteArray("b1") << 0 << false << before;
+    QTest::newRow("refused: row past the end")
+        << QByteArray("a1") << QByteArray("A") << 3 << false << before;
+    QTest::newRow("refused: negative row")
+        << QByteArray("a1") << QByteArray("C") << -1 << false << before;
+}
+
+void TestAddressBook::moveNode()
+{
+    QFETCH(QByteArray, node);
+    QFETCH(QByteArray, parent);
+    QFETCH(int, row);
+    QFETCH(bool, moved);
+    QFETCH(QByteArray, shapeAfter);
+
+    AddressBook b;
+    fillMovable(b);
+    Node* n = b.FindLastByText(node);
+    Node* p = parent.isEmpty() ? nullptr : b.FindLastByText(parent);
+    const Status s = b.MoveNode(n, p, row);
+    QCOMPARE(s.ok(), moved);
+    QCOMPARE(shape(b), shapeAfter);
+    QCOMPARE(b.nodeCount(), 8);
+    checkAligned(b);
+    QCOMPARE(n->imageIndex(), n->isCategory() ? 0 : 1);
+}
+
+void TestAddressBook::moveNeedsTheWholeSubtreesLines()
+{
+    AddressBook b;
+    fillMovable(b);
+    // The address list ends inside B's subtree: B cannot take all its lines along.
+    std::vector<QByteArray> kept(b.lines().begin(), b.lines().begin() + 6);
+    b.setLines(kept);
+    const Status s = b.MoveNode(b.category(1), nullptr, 0);
+    QVERIFY(!s.ok());
+    QCOMPARE(s.message(), QStringLiteral("List index out of bounds (6)"));
+    QCOMPARE(shape(b), QByteArray("A(a1,a2,a3),B(b1(c1)),C"));
+    QCOMPARE(lines(b), QByteArray("A|@a1|@a2|@a3|B|@b1"));
+    // A's lines are there, but not those of its place after B.
+    QCOMPARE(b.MoveNode(b.category(0), nullptr, 1).message(),
+             QStringLiteral("List index out of bounds (6)"));
+    QCOMPARE(lines(b), QByteArray("A|@a1|@a2|@a3|B|@b1"));
+    // An entry moves within the lines there are.
+    QVERIFY(b.MoveNode(b.category(0)->child(0), b.category(0), 2).ok());
+    QCOMPARE(lines(b), QByteArray("A|@a2|@a3|@a1|B|@b1"));
+    QCOMPARE(shape(b), QByteArray("A(a2,a3,a1),B(b1(c1)),C"));
+}
+
+void TestAddressBook::addEntriesMatchesOneAtATime()
+{
+    const std::vector<std::pair<QByteArray, QByteArray>> items{{"x", "1"}, {"y", "2"}, {"z", "3"}};
+    AddressBook one, bulk;
+    for (AddressBook* b : {&one, &bulk})
+        fillMovable(*b);
+    for (const char* parent : {"A", "b1", "C"}) {
+        for (const auto& it : items)
+            one.AddEntry(one.FindLastByText(parent), it.first, it.second);
+        QVERIFY(bulk.AddEntries(bulk.FindLastByText(parent), items).ok());
+        QCOMPARE(shape(bulk), shape(one));
+        QCOMPARE(lines(bulk), lines(one));
+        QCOMPARE(bulk.nodeCount(), one.nodeCount());
+    }
+
+    AddressBook bad;
+    bad.appendNode(nullptr, "F");
+    const Status s = bad.AddEntries(bad.category(0), items);
+    QCOMPARE(s.message(), QStringLiteral("Unable to insert a line"));
+    QCOMPARE(shape(bad), QByteArray("F(x,y,z)"));
+}
+
+void TestAddressBook::positionsAmongManyCategories()
+{
+    // Positions of categories are counted from whichever end is nearer.
+    AddressBook b;
+    for (int i = 0; i < 9; ++i) {
+        Node* c = b.AddCategory(QByteArray::number(i)).node;
+        for (int j = 0; j < i % 3; ++j)
+            b.AddEntry(c, QByteArray::number(i) + "-" + QByteArray::number(j),
+                       "@" + QByteArray::number(i) + "-" + QByteArray::number(j));
+    }
+    checkAligned(b);
+    QVERIFY(b.MoveNode(b.category(8), nullptr, 0).ok());
+    QVERIFY(b.MoveNode(b.category(3)->child(1), b.category(7), 0).ok());
+    checkAligned(b);
 }
 
 QTEST_APPLESS_MAIN(TestAddressBook)

@@ -1,0 +1,65 @@
+#include "app/CommandLine.h"
+
+#include "bookmarks/BookmarkExport.h"
+#include "model/AddressBook.h"
+#include "platform/DataFolder.h"
+#include "storage/DataFiles.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <cstdio>
+#include <cstring>
+
+namespace linkbar::app {
+
+namespace {
+
+const char kUsage[] = "Usage: linkbar [--export-html FILE | --help | --version]\n"
+                      "\n"
+                      "  (no option)          start the side bar\n"
+                      "  --export-html FILE   write the book, read from the data files, as a\n"
+                      "                       bookmark file browsers import\n"
+                      "  --help               show this help\n"
+                      "  --version            show the version\n";
+
+int exportHtml(int argc, char** argv, const char* target)
+{
+    // The program's folder is known once there is an application object; no window is made.
+    QCoreApplication app(argc, argv);
+    AddressBook book;
+    const Status loaded = storage::LoadAddressBook(book, platform::dataFolder());
+    if (!loaded) {
+        std::fprintf(stderr, "linkbar: %s\n", loaded.message().toLocal8Bit().constData());
+        return 1;
+    }
+    const Status written =
+        bookmarks::BookmarkExport::writeFile(book, QString::fromLocal8Bit(target));
+    if (!written) {
+        std::fprintf(stderr, "linkbar: %s\n", written.message().toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::optional<int> runCommandLine(int argc, char** argv)
+{
+    if (argc <= 1)
+        return std::nullopt;
+    const char* option = argv[1];
+    if (argc == 2 && std::strcmp(option, "--help") == 0) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(option, "--version") == 0) {
+        std::printf("linkbar %s\n", LINKBAR_VERSION);
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(option, "--export-html") == 0 && argv[2][0] != '\0')
+        return exportHtml(argc, argv, argv[2]);
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+} // namespace linkbar::app

@@ -1,0 +1,337 @@
+#include "bookmarks/BookmarkFile.h"
+
+#include "platform/TextCodec.h"
+
+#include <QStringDecoder>
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace linkbar::bookmarks {
+
+namespace {
+
+// The file is scanned as bytes: its markup is ASCII, and in the charsets it comes in (UTF-8,
+// GBK and the like) no byte of a non-ASCII character is one of the ASCII characters the markup
+// uses. Only the names and addresses are decoded.
+using PieceDecoder = std::function<QString(QByteArrayView)>;
+
+const char kDoctype[] = "<!DOCTYPE NETSCAPE-Bookmark-file-1";
+const char kUtf8Mark[] = "\xEF\xBB\xBF";
+// The charset is declared in the head.
+constexpr qsizetype kHead = 4096;
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
+
+bool isNameCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool sameLetters(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && qstrnicmp(a.data(), b.data(), size_t(a.size())) == 0;
+}
+
+// Where `what` starts from `from` on, in any letter case, or -1.
+qsizetype findLetters(QByteArrayView text, QByteArrayView what, qsizetype from)
+{
+    const char first[] = {char(QChar::toLower(uchar(what[0]))),
+                          char(QChar::toUpper(uchar(what[0])))};
+    for (qsizetype i = from; i + what.size() <= text.size(); ++i) {
+        const char c = text[i];
+        if ((c == first[0] || c == first[1]) && sameLetters(text.sliced(i, what.size()), what))
+            return i;
+    }
+    return -1;
+}
+
+QByteArrayView withoutMarkAndBlanks(QByteArrayView bytes)
+{
+    if (bytes.startsWith(QByteArrayView(kUtf8Mark)))
+        bytes = bytes.sliced(3);
+    qsizetype i = 0;
+    while (i < bytes.size() && isBlank(bytes[i]))
+        ++i;
+    return bytes.sliced(i);
+}
+
+// The charset the head declares ("charset=gb2312"), or "".
+QByteArray declaredCharset(QByteArrayView bytes)
+{
+    const QByteArrayView head = bytes.first(std::min(bytes.size(), kHead));
+    const qsizetype at = findLetters(head, "charset", 0);
+    if (at < 0)
+        return QByteArray();
+    qsizetype i = at + 7;
+    while (i < head.size() && isBlank(head[i]))
+        ++i;
+    if (i >= head.size() || head[i] != '=')
+        return QByteArray();
+    ++i;
+    while (i < head.size() && (isBlank(head[i]) || head[i] == '"' || head[i] == '\''))
+        ++i;
+    const qsizetype start = i;
+    while (i < head.size() && (isNameCharacter(head[i]) || head[i] == '-' || head[i] == '_' ||
+                               head[i] == '.' || head[i] == ':'))
+        ++i;
+    return head.sliced(start, i - start).toByteArray();
+}
+
+// How the pieces of the file become text. (A file in UTF-16 does not start as a bookmark file
+// does, and never gets here.)
+PieceDecoder pieceDecoder(QByteArrayView bytes)
+{
+    const auto utf8 = [](QByteArrayView piece) { return QString::fromUtf8(piece); };
+    if (bytes.startsWith(QByteArrayView(kUtf8Mark)))
+        return utf8;
+    const QByteArray charset = declaredCharset(bytes);
+    if (!charset.isEmpty()) {
+        auto decoder = std::make_shared<QStringDecoder>(charset.constData());
+        if (decoder->isValid()) {
+            const QByteArray lower = charset.toLower();
+            if (lower == "utf-8" || lower == "utf8")
+                return utf8;
+            return [decoder](QByteArrayView piece) {
+                decoder->resetState();
+                return QString(decoder->decode(piece));
+            };
+        }
+    }
+    if (QUtf8StringView(bytes).isValidUtf8())
+        return utf8;
+    return [](QByteArrayView piece) { return platform::fromAnsi(piece.toByteArray()); };
+}
+
+QString resolveReferences(const QString& text)
+{
+    qsizetype amp = text.indexOf(u'&');
+    if (amp < 0)
+        return text;
+    QString out;
+    out.reserve(text.size());
+    qsizetype done = 0;
+    for (; amp >= 0; amp = text.indexOf(u'&', amp + 1)) {
+        const qsizetype semi = text.indexOf(u';', amp + 1);
+        if (semi < 0)
+            break;
+        if (semi - amp > 10)
+            continue;
+        const QStringView name = QStringView(text).sliced(amp + 1, semi - amp - 1);
+        char32_t code = 0;
+        if (name == u"amp")
+            code = '&';
+        else if (name == u"lt")
+            code = '<';
+        else if (name == u"gt")
+            code = '>';
+        else if (name == u"quot")
+            code = '"';
+        else if (name == u"apos")
+            code = '\'';
+        else if (name == u"nbsp")
+            code = ' ';
+        else if (name.startsWith(u'#')) {
+            bool ok = false;
+            const bool hex = name.size() > 1 && (name[1] == u'x' || name[1] == u'X');
+            const uint value = hex ? name.sliced(2).toUInt(&ok, 16) : name.sliced(1).toUInt(&ok);
+            if (ok && value > 0 && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF))
+                code = value;
+        }
+        if (code == 0)
+            continue;
+        out += QStringView(text).sliced(done, amp - done);
+        out += QString::fromUcs4(&code, 1);
+        done = semi + 1;
+        amp = semi;
+    }
+    out += QStringView(text).sliced(done);
+    return out;
+}
+
+// Where the closing tag `</name` starts from pos on, in any letter case, or the end.
+qsizetype closingTag(QByteArrayView text, qsizetype pos, QByteArrayView name)
+{
+    while ((pos = text.indexOf('<', pos)) >= 0) {
+        const qsizetype after = pos + 2 + name.size();
+        if (after <= text.size() && text[pos + 1] == '/' &&
+            sameLetters(text.sliced(pos + 2, name.size()), name) &&
+            (after == text.size() || !isNameCharacter(text[after])))
+            return pos;
+        ++pos;
+    }
+    return text.size();
+}
+
+// The text between a tag and its closing tag, with any tags inside left out.
+QString textUntil(QByteArrayView text, qsizetype& pos, QByteArrayView closing,
+                  const PieceDecoder& decode)
+{
+    const qsizetype end = closingTag(text, pos, closing);
+    const QByteArrayView inside = text.sliced(pos, end - pos);
+    pos = end;
+    if (!inside.contains('<'))
+        return resolveReferences(decode(inside)).simplified();
+    QByteArray plain;
+    bool inTag = false;
+    for (const char c : inside) {
+        if (c == '<')
+            inTag = true;
+        else if (c == '>')
+            inTag = false;
+        else if (!inTag)
+            plain += c;
+    }
+    return resolveReferences(decode(plain)).simplified();
+}
+
+struct Tag
+{
+    QByteArrayView name; // "/DL" for a closing tag
+    QByteArrayView attributes;
+
+    bool is(QByteArrayView n) const { return sameLetters(name, n); }
+};
+
+// Reads the tag that starts at pos (a '<'), and moves pos past it. Quoted attribute values may
+// hold a '>'.
+Tag readTag(QByteArrayView text, qsizetype& pos)
+{
+    const qsizetype size = text.size();
+    Tag tag;
+    qsizetype i = pos + 1;
+    const qsizetype nameStart = i;
+    if (i < size && text[i] == '/')
+        ++i;
+    while (i < size && isNameCharacter(text[i]))
+        ++i;
+    tag.name = text.sliced(nameStart, i - nameStart);
+    const qsizetype attributesStart = i;
+    // To the first '>' that stands outside quotes, jumping from quote to quote.
+    for (;;) {
+        const qsizetype close = text.indexOf('>', i);
+        if (close < 0) {
+            i = size;
+            break;
+        }
+        qsizetype open = i;
+        while (open < close && text[open] != '"' && text[open] != '\'')
+            ++open;
+        if (open == close) {
+            i = close;
+            break;
+        }
+        const qsizetype shut = text.indexOf(text[open], open + 1);
+        if (shut < 0) {
+            i = size;
+            break;
+        }
+        i = shut + 1;
+    }
+    tag.attributes = text.sliced(attributesStart, i - attributesStart);
+    pos = std::min(i + 1, size);
+    return tag;
+}
+
+// The value of an attribute: name="value", name='value' or name=value.
+QString attribute(QByteArrayView attributes, QByteArrayView wanted, const PieceDecoder& decode)
+{
+    const qsizetype size = attributes.size();
+    qsizetype i = 0;
+    auto skipBlanks = [&] {
+        while (i < size && isBlank(attributes[i]))
+            ++i;
+    };
+    while (i < size) {
+        skipBlanks();
+        const qsizetype nameStart = i;
+        while (i < size && !isBlank(attributes[i]) && attributes[i] != '=')
+            ++i;
+        const QByteArrayView name = attributes.sliced(nameStart, i - nameStart);
+        skipBlanks();
+        if (i >= size || attributes[i] != '=') {
+            if (i == nameStart)
+                ++i;
+            continue;
+        }
+        ++i;
+        skipBlanks();
+        qsizetype valueStart = i;
+        qsizetype valueEnd;
+        if (i < size && (attributes[i] == '"' || attributes[i] == '\'')) {
+            ++valueStart;
+            valueEnd = attributes.indexOf(attributes[i], valueStart);
+            if (valueEnd < 0)
+                valueEnd = size;
+            i = std::min(valueEnd + 1, size);
+        } else {
+            while (i < size && !isBlank(attributes[i]))
+                ++i;
+            valueEnd = i;
+        }
+        if (sameLetters(name, wanted))
+            return resolveReferences(decode(attributes.sliced(valueStart, valueEnd - valueStart)));
+    }
+    return QString();
+}
+
+} // namespace
+
+bool BookmarkFile::looksLikeOne(QByteArrayView bytes)
+{
+    const QByteArrayView start = withoutMarkAndBlanks(bytes);
+    const QByteArrayView doctype(kDoctype);
+    return start.size() >= doctype.size() && sameLetters(start.first(doctype.size()), doctype);
+}
+
+std::optional<BookmarkFile> BookmarkFile::parse(QByteArrayView bytes)
+{
+    if (!looksLikeOne(bytes))
+        return std::nullopt;
+    const PieceDecoder decode = pieceDecoder(bytes);
+    const QByteArrayView text = bytes;
+
+    BookmarkFile file;
+    file.folders.emplace_back();
+    // The folder each open list belongs to; a list with no heading before it belongs to the
+    // folder around it.
+    std::vector<size_t> open{0};
+    std::optional<QString> heading;
+    qsizetype pos = 0;
+    while ((pos = text.indexOf('<', pos)) >= 0) {
+        if (text.sliced(pos).startsWith("<!--")) {
+            const qsizetype end = text.indexOf("-->", pos + 4);
+            pos = end < 0 ? text.size() : end + 3;
+            continue;
+        }
+        const Tag tag = readTag(text, pos);
+        if (tag.is("H3")) {
+            heading = textUntil(text, pos, "H3", decode);
+        } else if (tag.is("DL")) {
+            if (heading) {
+                Folder folder;
+                folder.path = file.folders[open.back()].path;
+                folder.path << *heading;
+                file.folders.push_back(std::move(folder));
+                open.push_back(file.folders.size() - 1);
+                heading.reset();
+            } else {
+                open.push_back(open.back());
+            }
+        } else if (tag.is("/DL")) {
+            if (open.size() > 1)
+                open.pop_back();
+        } else if (tag.is("A")) {
+            Link link;
+            link.href = attribute(tag.attributes, "HREF", decode);
+            link.title = textUntil(text, pos, "A", decode);
+            file.folders[open.back()].links.push_back(std::move(link));
+        }
+    }
+    return file;
+}
+
+} // namespace linkbar::bookmarks

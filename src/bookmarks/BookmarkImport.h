@@ -1,0 +1,41 @@
+#pragma once
+
+#include "bookmarks/BookmarkFile.h"
+#include "model/AddressBook.h"
+
+#include <QByteArray>
+#include <utility>
+#include <vector>
+
+namespace linkbar::bookmarks {
+
+// What importing a bookmark file adds to the address book: one category per folder that holds
+// links, named by the folder's path ("书签栏/开发"), and one named after the file for the links
+// at its top; every link whose address the link rule accepts becomes an entry.
+class BookmarkImport
+{
+public:
+    struct Category
+    {
+        QByteArray name;
+        std::vector<std::pair<QByteArray, QByteArray>> entries; // name, address
+    };
+
+    // `fileTitle` names the category of the links at the top (the file's name less its
+    // extension).
+    BookmarkImport(const BookmarkFile& file, const QString& fileTitle);
+
+    const std::vector<Category>& categories() const { return m_categories; }
+    // The number of entries the import adds.
+    int entryCount() const { return m_entryCount; }
+
+    // Adds the categories after all others, each with its entries, through the address book's
+    // operations. Answers the last category added, or nullptr when there was none.
+    AddressBook::AddResult addTo(AddressBook& book) const;
+
+private:
+    std::vector<Category> m_categories;
+    int m_entryCount = 0;
+};
+
+} // namespace linkbar::bookmarks

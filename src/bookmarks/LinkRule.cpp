@@ -1,0 +1,127 @@
+#include "bookmarks/LinkRule.h"
+
+#include "platform/TextCodec.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace linkbar::bookmarks {
+
+namespace {
+
+bool holdsControlCharacter(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return true;
+    }
+    return false;
+}
+
+// The scheme before the first colon, in lower case, or "" when the text does not start with one.
+QString schemeOf(const QString& link)
+{
+    const qsizetype colon = link.indexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return QString();
+    const QString scheme = link.left(colon).toLower();
+    for (qsizetype i = 0; i < scheme.size(); ++i) {
+        const QChar c = scheme[i];
+        const bool letter = c >= u'a' && c <= u'z';
+        const bool other = c.isDigit() || c == u'+' || c == u'-' || c == u'.';
+        if (!letter && !(i > 0 && other))
+            return QString();
+    }
+    return scheme;
+}
+
+// The text as GBK bytes when GBK holds every character of it; otherwise the URL with percent
+// escapes, which is plain ASCII.
+QByteArray addressBytes(const QString& link)
+{
+    bool ascii = true;
+    for (const QChar c : link)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii)
+        return link.toLatin1();
+    const QByteArray ansi = platform::toAnsi(link);
+    if (platform::fromAnsi(ansi) == link)
+        return ansi;
+    const QUrl url(link, QUrl::TolerantMode);
+    return url.isValid() ? url.toEncoded() : QByteArray();
+}
+
+QByteArray webAddress(const QString& link, const QString& scheme)
+{
+    const QStringView rest = QStringView(link).sliced(scheme.size() + 1);
+    if (scheme == QLatin1String("mailto"))
+        return rest.isEmpty() ? QByteArray() : addressBytes(link);
+    // scheme://host...: the host, less any user name, must be there.
+    if (!rest.startsWith(QLatin1String("//")))
+        return QByteArray();
+    qsizetype end = 2;
+    while (end < rest.size() && rest[end] != u'/' && rest[end] != u'?' && rest[end] != u'#')
+        ++end;
+    QStringView authority = rest.sliced(2, end - 2);
+    authority = authority.sliced(authority.lastIndexOf(u'@') + 1);
+    if (authority.isEmpty() || authority.startsWith(u':') || authority.contains(u' '))
+        return QByteArray();
+    return addressBytes(link);
+}
+
+QByteArray fileAddress(const QString& link)
+{
+    const QUrl url(link, QUrl::TolerantMode);
+    if (!url.isValid() || !url.isLocalFile())
+        return QByteArray();
+    const QString path = QDir::toNativeSeparators(url.toLocalFile());
+    if (path.isEmpty() || holdsControlCharacter(path) || !QFileInfo(path).isFile())
+        return QByteArray();
+    // A path GBK cannot hold would no longer lead to the file.
+    const QByteArray ansi = platform::toAnsi(path);
+    return platform::fromAnsi(ansi) == path ? ansi : QByteArray();
+}
+
+} // namespace
+
+QByteArray linkAddress(const QString& text)
+{
+    if (text.size() > kLongestLink)
+        return QByteArray();
+    const QString link = text.trimmed();
+    if (link.isEmpty() || holdsControlCharacter(link))
+        return QByteArray();
+    const QString scheme = schemeOf(link);
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+        scheme == QLatin1String("ftp") || scheme == QLatin1String("mailto"))
+        return webAddress(link, scheme);
+    if (scheme == QLatin1String("file"))
+        return fileAddress(link);
+    return QByteArray();
+}
+
+QByteArray linkName(const QString& title, const QByteArray& address)
+{
+    QString name = title.simplified();
+    if (name.isEmpty()) {
+        name = platform::fromAnsi(address);
+        const QString scheme = schemeOf(name);
+        // A path has no scheme; a drive letter is not one.
+        if (scheme.size() > 1) {
+            name = name.mid(scheme.size() + 1);
+            if (name.startsWith(QLatin1String("//")))
+                name = name.mid(2);
+        }
+        name = name.simplified();
+    }
+    if (name.size() > kLongestName) {
+        qsizetype cut = kLongestName;
+        if (name[cut - 1].isHighSurrogate())
+            --cut;
+        name.truncate(cut);
+    }
+    return platform::toAnsi(name);
+}
+
+} // namespace linkbar::bookmarks

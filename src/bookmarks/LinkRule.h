@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace linkbar::bookmarks {
+
+// Links longer than this are not kept: no address is that long, but a dragged text may be.
+inline constexpr int kLongestLink = 4096;
+// A name made from a link is cut to this many characters.
+inline constexpr int kLongestName = 80;
+
+// What a link handed to the side bar (dropped, or read from a bookmark file) becomes as an
+// entry's address, in the bytes the address book holds. Addresses with the schemes http, https,
+// ftp and mailto are kept as they are; those holding characters GBK cannot hold are written
+// with percent escapes instead, so that they still lead to the same place. A file: URL of an
+// existing file becomes the file's path. Anything else (javascript:, data:, text with line
+// breaks, very long text) gives an empty result: the link is refused.
+QByteArray linkAddress(const QString& link);
+
+// The name of an entry made from a link: its title with runs of blanks and line breaks made
+// single spaces, or, without a title, the address less its scheme; cut to kLongestName
+// characters. Characters GBK cannot hold become '?', as everywhere the user's text is stored.
+QByteArray linkName(const QString& title, const QByteArray& address);
+
+} // namespace linkbar::bookmarks

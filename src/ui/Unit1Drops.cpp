@@ -1,0 +1,387 @@
+// Drags and drops on the side bar's tree: a link dropped on a node becomes an entry of its
+// category, a node dragged within the tree moves, a browser's bookmark file is imported.
+#include "bookmarks/BookmarkFile.h"
+#include "bookmarks/BookmarkImport.h"
+#include "bookmarks/LinkRule.h"
+#include "favorites/FavoritesCategory.h"
+#include "model/Node.h"
+#include "ui/DroppedLink.h"
+#include "ui/MessageBoxes.h"
+#include "ui/TreeModel.h"
+#include "ui/Unit1.h"
+
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTimer>
+#include <QTreeView>
+#include <QUrl>
+#include <algorithm>
+
+namespace linkbar::ui {
+
+namespace {
+
+const char kImportQuestionStart[] = "导入 ";
+const char kImportQuestionEnd[] = " 个书签?";
+// What the Add command says when the address list cannot take the new line.
+const char kAddEntryFailed[] = "请\"新建分类\"或先选中\"分类\"!";
+
+// A bookmark file larger than this is not read.
+constexpr qint64 kLargestBookmarkFile = 64 * 1024 * 1024;
+// How long a drag rests on a closed category before it opens.
+constexpr int kOpenDelay = 700;
+// A drag this close to the tree's top or bottom edge scrolls it.
+constexpr int kScrollMargin = 16;
+
+enum class Place { On, Above, Below, Nowhere };
+
+// Where in the tree a point lies: on a row, at its upper or lower edge, or below the last row.
+struct Spot
+{
+    QModelIndex index;
+    Place place = Place::Nowhere;
+    bool upperHalf = false;
+};
+
+Spot spotAt(const QTreeView* tree, const QPoint& pos)
+{
+    // The row counts across the whole width, also beside a text narrower than the tree.
+    const QHeaderView* header = tree->header();
+    const int left = header->sectionViewportPosition(0);
+    const int right = left + std::max(1, header->sectionSize(0)) - 1;
+    Spot spot;
+    spot.index = tree->indexAt(QPoint(std::clamp(pos.x(), left, right), pos.y()));
+    if (!spot.index.isValid())
+        return spot;
+    const QRect row = tree->visualRect(spot.index);
+    const int margin = std::clamp(row.height() / 4, 2, 12);
+    if (pos.y() < row.top() + margin)
+        spot.place = Place::Above;
+    else if (pos.y() > row.bottom() - margin)
+        spot.place = Place::Below;
+    else
+        spot.place = Place::On;
+    spot.upperHalf = pos.y() <= row.center().y();
+    return spot;
+}
+
+// The Favorites category is rebuilt from the Favorites folder: nothing in it is dragged, and
+// nothing is dropped into it.
+bool inFavorites(const Node* node)
+{
+    for (; node != nullptr; node = node->parent()) {
+        if (node->text() == favorites::favoritesCategoryName())
+            return true;
+    }
+    return false;
+}
+
+Node* categoryOf(Node* node)
+{
+    while (node->parent() != nullptr)
+        node = node->parent();
+    return node;
+}
+
+// The one local file a drag carries, or "".
+QString droppedFile(const QMimeData* data)
+{
+    if (data == nullptr || !data->hasUrls())
+        return QString();
+    const QUrl url = data->urls().value(0);
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+// A file that is taken as a bookmark file, or refused: a page (.htm, .html) or any file that
+// starts as a bookmark file does.
+bool isBookmarkCandidate(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return false;
+    const QString suffix = info.suffix().toLower();
+    if (suffix == QLatin1String("htm") || suffix == QLatin1String("html"))
+        return true;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && bookmarks::BookmarkFile::looksLikeOne(file.read(256));
+}
+
+} // namespace
+
+void Tlinkbarfrm::setUpDrops()
+{
+    m_model->setDragGuard([](const Node* node) { return !inFavorites(node); });
+    TreeView1->setDragDropMode(QAbstractItemView::DragDrop);
+    TreeView1->setDefaultDropAction(Qt::MoveAction);
+    // The side bar marks the place itself: its rules are not the tree's.
+    TreeView1->setDropIndicatorShown(false);
+    m_dropMark = new QFrame(TreeView1->viewport());
+    m_dropMark->setObjectName(QStringLiteral("DropMark"));
+    m_dropMark->setFrameStyle(QFrame::Box | QFrame::Plain);
+    m_dropMark->setLineWidth(1);
+    m_dropMark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_dropMark->hide();
+}
+
+bool Tlinkbarfrm::TreeView1DragOver(const QMimeData* data, const QPoint& pos)
+{
+    if (Node* node = m_model->draggedNode(data))
+        return dropNode(node, pos, false);
+    const QString file = droppedFile(data);
+    if (!file.isEmpty() && isBookmarkCandidate(file))
+        return dropBookmarkFile(file, false);
+    return dropLink(data, pos, false);
+}
+
+bool Tlinkbarfrm::TreeView1DragDrop(const QMimeData* data, const QPoint& pos)
+{
+    if (Node* node = m_model->draggedNode(data))
+        return dropNode(node, pos, true);
+    const QString file = droppedFile(data);
+    if (!file.isEmpty() && isBookmarkCandidate(file))
+        return dropBookmarkFile(file, true);
+    return dropLink(data, pos, true);
+}
+
+// A link becomes the last entry of the category at the drop point (the selected one below the
+// last row), just as the Add command adds one, and is selected.
+bool Tlinkbarfrm::dropLink(const QMimeData* data, const QPoint& pos, bool commit)
+{
+    const std::optional<DroppedLink> link = DroppedLink::from(data);
+    if (!link)
+        return false;
+    const QByteArray address = bookmarks::linkAddress(link->url);
+    if (address.isEmpty())
+        return false;
+    const Spot spot = spotAt(TreeView1, pos);
+    Node* target = spot.index.isValid() ? m_model->nodeAt(spot.index) : selectedNode();
+    if (target == nullptr)
+        return false;
+    Node* category = categoryOf(target);
+    if (inFavorites(category))
+        return false;
+    if (!commit)
+        return true;
+
+    selectNode(category);
+    TreeView1->expand(m_model->indexOf(category));
+    const AddressBook::AddResult added =
+        m_book.AddEntry(category, bookmarks::linkName(link->title, address), address);
+    if (added.node != nullptr)
+        selectNode(added.node);
+    if (!added.status)
+        m_services.messageBoxes->showNotice(this, QString::fromUtf8(kAddEntryFailed));
+    return true;
+}
+
+// An entry moves onto a category (its last entry) or between two entries (that place), a
+// category between two categories or below the last row (the last category). The node keeps
+// its subtree and its lines.
+bool Tlinkbarfrm::dropNode(Node* node, const QPoint& pos, bool commit)
+{
+    if (inFavorites(node))
+        return false;
+    const Spot spot = spotAt(TreeView1, pos);
+    Node* target = spot.index.isValid() ? m_model->nodeAt(spot.index) : nullptr;
+    Node* parent = nullptr;
+    int row = 0; // counted while the node still stands in its place
+    if (node->isCategory()) {
+        if (target == nullptr)
+            row = m_book.categoryCount();
+        else if (!target->isCategory() || spot.place == Place::On)
+            return false;
+        else
+            row = target->row() + (spot.place == Place::Below ? 1 : 0);
+    } else {
+        if (target == nullptr)
+            return false;
+        if (target->isCategory()) {
+            if (spot.place == Place::On) {
+                parent = target;
+                row = target->childCount();
+            } else if (spot.place == Place::Below && target->childCount() > 0 &&
+                       TreeView1->isExpanded(spot.index)) {
+                parent = target;
+                row = 0;
+            } else {
+                return false;
+            }
+        } else {
+            parent = target->parent();
+            const bool before =
+                spot.place == Place::Above || (spot.place == Place::On && spot.upperHalf);
+            row = target->row() + (before ? 0 : 1);
+        }
+        if (inFavorites(parent))
+            return false;
+        for (const Node* p = parent; p != nullptr; p = p->parent()) {
+            if (p == node)
+                return false;
+        }
+    }
+    if (node->parent() == parent && row > node->row())
+        --row;
+    if (!commit)
+        return true;
+
+    const Status moved = m_book.MoveNode(node, parent, row);
+    if (!moved) {
+        showException(moved.message());
+        return false;
+    }
+    selectNode(node);
+    TreeView1->scrollTo(m_model->indexOf(node));
+    return true;
+}
+
+// A bookmark file is imported after one question; a page that is not one is refused.
+bool Tlinkbarfrm::dropBookmarkFile(const QString& path, bool commit)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    if (!commit)
+        return bookmarks::BookmarkFile::looksLikeOne(file.read(256));
+    if (file.size() > kLargestBookmarkFile)
+        return false;
+    const std::optional<bookmarks::BookmarkFile> parsed =
+        bookmarks::BookmarkFile::parse(file.readAll());
+    if (!parsed)
+        return false;
+    const bookmarks::BookmarkImport import(*parsed, QFileInfo(path).completeBaseName());
+    if (import.entryCount() == 0)
+        return false;
+    const QString question = QString::fromUtf8(kImportQuestionStart) +
+                             QString::number(import.entryCount()) +
+                             QString::fromUtf8(kImportQuestionEnd);
+    if (m_services.messageBoxes->askYesNo(this, question) != MessageBoxes::Answer::Yes)
+        return false;
+    const AddressBook::AddResult added = import.addTo(m_book);
+    if (added.node != nullptr) {
+        selectNode(added.node);
+        TreeView1->scrollTo(m_model->indexOf(added.node));
+    }
+    if (!added.status)
+        showException(added.status.message());
+    return true;
+}
+
+void Tlinkbarfrm::showDropMark(const QMimeData* data, const QPoint& pos, bool taken)
+{
+    const Spot spot = spotAt(TreeView1, pos);
+    const bool moving = m_model->draggedNode(data) != nullptr;
+    QWidget* viewport = TreeView1->viewport();
+    QRect mark;
+    if (taken && spot.index.isValid()) {
+        const QRect row = TreeView1->visualRect(spot.index);
+        const int width = viewport->width();
+        if (!moving || spot.place == Place::On)
+            mark = QRect(0, row.top(), width, row.height());
+        else if (spot.place == Place::Above)
+            mark = QRect(0, row.top() - 1, width, 2);
+        else
+            mark = QRect(0, row.bottom(), width, 2);
+    } else if (taken && moving && m_model->rowCount() > 0) {
+        // Below the last row: under the last row in sight.
+        QModelIndex last = m_model->index(m_model->rowCount() - 1, 0);
+        while (TreeView1->isExpanded(last) && m_model->rowCount(last) > 0)
+            last = m_model->index(m_model->rowCount(last) - 1, 0, last);
+        mark = QRect(0, TreeView1->visualRect(last).bottom(), viewport->width(), 2);
+    }
+    if (mark.isNull()) {
+        m_dropMark->hide();
+        return;
+    }
+    m_dropMark->setGeometry(mark);
+    m_dropMark->show();
+    m_dropMark->raise();
+}
+
+bool Tlinkbarfrm::treeDragEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        const QPoint pos = drag->position().toPoint();
+        const QMimeData* data = drag->mimeData();
+
+        // Near an edge the tree scrolls; resting on a closed branch opens it.
+        QScrollBar* bar = TreeView1->verticalScrollBar();
+        if (pos.y() < kScrollMargin)
+            bar->setValue(bar->value() - bar->singleStep());
+        else if (pos.y() > TreeView1->viewport()->height() - kScrollMargin)
+            bar->setValue(bar->value() + bar->singleStep());
+        const QModelIndex under = TreeView1->indexAt(pos);
+        if (under != m_dragHover) {
+            m_dragHover = under;
+            const QPersistentModelIndex rest = under;
+            QTimer::singleShot(kOpenDelay, this, [this, rest] {
+                if (rest.isValid() && rest == m_dragHover)
+                    TreeView1->expand(rest);
+            });
+        }
+
+        const bool internal = m_model->draggedNode(data) != nullptr;
+        const bool taken = TreeView1DragOver(data, pos);
+        showDropMark(data, pos, taken);
+        // Taking a drag at all: a node of this tree, a link, a file; where it may land is told
+        // move by move.
+        const bool wanted = internal || !droppedFile(data).isEmpty() || DroppedLink::from(data);
+        if (event->type() == QEvent::DragEnter ? wanted : taken) {
+            const Qt::DropActions possible = drag->possibleActions();
+            drag->setDropAction(internal                    ? Qt::MoveAction
+                                : possible & Qt::CopyAction ? Qt::CopyAction
+                                : possible & Qt::LinkAction ? Qt::LinkAction
+                                                            : drag->proposedAction());
+            drag->accept();
+            if (!taken)
+                drag->setDropAction(Qt::IgnoreAction);
+        } else {
+            drag->ignore();
+        }
+        return true;
+    }
+    case QEvent::DragLeave:
+        m_dropMark->hide();
+        m_dragHover = QPersistentModelIndex();
+        return true;
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        m_dropMark->hide();
+        m_dragHover = QPersistentModelIndex();
+        const QMimeData* data = drop->mimeData();
+        const bool internal = m_model->draggedNode(data) != nullptr;
+        const QString file = internal ? QString() : droppedFile(data);
+        bool taken = false;
+        if (!file.isEmpty() && isBookmarkCandidate(file)) {
+            // The question waits until the drag has ended: the program it came from is waiting.
+            taken = dropBookmarkFile(file, false);
+            if (taken)
+                QTimer::singleShot(0, this, [this, file] { dropBookmarkFile(file, true); });
+        } else {
+            taken = TreeView1DragDrop(data, drop->position().toPoint());
+        }
+        if (taken) {
+            drop->setDropAction(internal ? Qt::MoveAction
+                                : drop->possibleActions() & Qt::CopyAction
+                                    ? Qt::CopyAction
+                                    : drop->proposedAction());
+            drop->accept();
+        } else {
+            drop->ignore();
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace linkbar::ui

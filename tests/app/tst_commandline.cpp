@@ -1,0 +1,113 @@
+// The program's command line, run as a user runs it: with no display at all.
+#include "XSession.h"
+#include "platform/TextCodec.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using linkbar::platform::toAnsi;
+using namespace xsession;
+
+namespace {
+
+// No display of any kind: an option that tried to open a window would fail.
+QProcessEnvironment noDisplay()
+{
+    return environmentWithout(
+        {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"});
+}
+
+} // namespace
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void options_data();
+    void options();
+    void exportHtml();
+    void exportWithoutDataFiles();
+};
+
+void TestCommandLine::options_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out"); // the start of the standard output
+    QTest::addColumn<bool>("usageOnErr");
+
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: linkbar" << false;
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "linkbar 2.01" << false;
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "" << true;
+    QTest::newRow("a toolkit option is no option here")
+        << QStringList{"-platform", "offscreen"} << 2 << "" << true;
+    QTest::newRow("a file name alone") << QStringList{"book.html"} << 2 << "" << true;
+    QTest::newRow("--export-html without its file")
+        << QStringList{"--export-html"} << 2 << "" << true;
+    QTest::newRow("--help with more") << QStringList{"--help", "--version"} << 2 << "" << true;
+}
+
+void TestCommandLine::options()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(bool, usageOnErr);
+
+    const Run r = run(QStringLiteral(LINKBAR_EXE), args, noDisplay());
+    QVERIFY(r.finished);
+    QCOMPARE(r.exitCode, status);
+    if (out.isEmpty())
+        QVERIFY2(r.out.isEmpty(), qPrintable(r.out));
+    else
+        QVERIFY2(r.out.startsWith(out), qPrintable(r.out));
+    QCOMPARE(r.err.startsWith(QStringLiteral("Usage: linkbar")), usageOnErr);
+}
+
+void TestCommandLine::exportHtml()
+{
+    QTemporaryDir dir;
+    const QString exe = dir.filePath(QStringLiteral("linkbar"));
+    QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("eadress.ead")),
+                      toAnsi(QStringLiteral("常用 & 网站\r\n\t新浪\r\n文件\r\n\t说明\r\n"))));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("urlmail.ead")),
+                      toAnsi(QStringLiteral("常用 & 网站\r\nhttp://www.sina.com.cn/?a=1&b=2\r\n"
+                                            "文件\r\nC:\\My Documents\\说明.txt\r\n"))));
+    const QString target = dir.filePath(QStringLiteral("out/bookmarks.html"));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("out"))));
+
+    const Run r = run(exe, {"--export-html", target}, noDisplay());
+    QVERIFY(r.finished);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.exitCode, 0);
+    const QString html = QString::fromUtf8(readFile(target));
+    QVERIFY2(html.startsWith(QStringLiteral("<!DOCTYPE NETSCAPE-Bookmark-file-1>")),
+             qPrintable(html));
+    QVERIFY(html.contains(QStringLiteral("charset=UTF-8")));
+    for (const char* expected :
+         {"<DT><H3>常用 &amp; 网站</H3>",
+          "<DT><A HREF=\"http://www.sina.com.cn/?a=1&amp;b=2\">新浪</A>", "<DT><H3>文件</H3>",
+          "<DT><A HREF=\"file:///C:/My%20Documents/%E8%AF%B4%E6%98%8E.txt\">说明</A>"})
+        QVERIFY2(html.contains(QString::fromUtf8(expected)), expected);
+    // The data files are only read.
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("eadress.ead"))),
+             toAnsi(QStringLiteral("常用 & 网站\r\n\t新浪\r\n文件\r\n\t说明\r\n")));
+}
+
+void TestCommandLine::exportWithoutDataFiles()
+{
+    QTemporaryDir dir;
+    const QString exe = dir.filePath(QStringLiteral("linkbar"));
+    QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
+    const QString target = dir.filePath(QStringLiteral("bookmarks.html"));
+    const Run r = run(exe, {"--export-html", target}, noDisplay());
+    QVERIFY(r.finished);
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err, QStringLiteral("linkbar: Cannot open file eadress.ead\n"));
+    QVERIFY(!QFile::exists(target));
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"

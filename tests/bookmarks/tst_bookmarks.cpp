@@ -1,0 +1,314 @@
+// The link rule, the bookmark file reader and the import and export built on them.
+#include "BookShape.h"
+#include "bookmarks/BookmarkExport.h"
+#include "bookmarks/BookmarkFile.h"
+#include "bookmarks/BookmarkImport.h"
+#include "bookmarks/LinkRule.h"
+#include "platform/TextCodec.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace linkbar;
+using namespace linkbar::bookmarks;
+using booktest::shape;
+using platform::toAnsi;
+
+namespace {
+
+// An export as a browser writes it: nested folders, attributes, entities, a bookmarklet and an
+// empty folder. The folder names are Chinese; %1 is the META line.
+const char kExport[] = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
+                       "<!-- This is an automatically generated file.\n"
+                       "     It will be read and overwritten.\n"
+                       "     DO NOT EDIT! -->\n"
+                       "%1\n"
+                       "<TITLE>Bookmarks</TITLE>\n"
+                       "<H1>Bookmarks</H1>\n"
+                       "<DL><p>\n"
+                       "    <DT><H3 ADD_DATE=\"1700000000\" LAST_MODIFIED=\"1700000001\" "
+                       "PERSONAL_TOOLBAR_FOLDER=\"true\">书签栏</H3>\n"
+                       "    <DL><p>\n"
+                       "        <DT><A HREF=\"https://www.baidu.com/\" ADD_DATE=\"1700000002\" "
+                       "ICON=\"data:image/png;base64,iVBOR>w0\">百度一下，你就知道</A>\n"
+                       "        <DT><H3 ADD_DATE=\"1700000003\">开发</H3>\n"
+                       "        <DL><p>\n"
+                       "            <DT><A HREF=\"https://example.com/search?q=a&amp;b=c\" "
+                       "ADD_DATE=\"1700000004\">Q&amp;A &lt;docs&gt; &#20013;&#x6587;</A>\n"
+                       "            <DT><A HREF=\"javascript:alert(1)\">书签小程序</A>\n"
+                       "            <DT><A HREF=\"ftp://ftp.example.org/pub/\">  FTP\n"
+                       "                 server  </A>\n"
+                       "        </DL><p>\n"
+                       "        <DT><H3>空文件夹</H3>\n"
+                       "        <DL><p>\n"
+                       "        </DL><p>\n"
+                       "    </DL><p>\n"
+                       "    <DT><A HREF=\"mailto:zhangsan@example.com\">张三</A>\n"
+                       "    <DT><A HREF=\"http://www.sina.com.cn\"></A>\n"
+                       "</DL><p>\n";
+
+QByteArray exportIn(const char* meta, const char* encoding)
+{
+    const QString text = QString::fromUtf8(kExport).arg(QString::fromUtf8(meta));
+    if (QByteArray(encoding) == "GBK")
+        return toAnsi(text);
+    return text.toUtf8();
+}
+
+const char kUtf8Meta[] = "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">";
+const char kGbkMeta[] = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">";
+
+QByteArray lines(const AddressBook& b)
+{
+    QByteArray out;
+    for (const QByteArray& line : b.lines())
+        out += line + '|';
+    return out;
+}
+
+} // namespace
+
+class TestBookmarks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void linkAddress_data();
+    void linkAddress();
+    void linkName_data();
+    void linkName();
+    void recognisesTheFormat_data();
+    void recognisesTheFormat();
+    void importsAnExport_data();
+    void importsAnExport();
+    void exportsTheBook();
+    void roundTrip();
+    void hrefOfPaths_data();
+    void hrefOfPaths();
+};
+
+void TestBookmarks::linkAddress_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QByteArray>("address"); // "" when refused
+
+    QTest::newRow("http") << "http://www.sina.com.cn/" << QByteArray("http://www.sina.com.cn/");
+    QTest::newRow("https, blanks around") << "  https://example.com/a?b=1#c \n"
+                                          << QByteArray("https://example.com/a?b=1#c");
+    QTest::newRow("scheme in capitals") << "HTTP://EXAMPLE.COM" << QByteArray("HTTP://EXAMPLE.COM");
+    QTest::newRow("ftp") << "ftp://ftp.example.org/pub" << QByteArray("ftp://ftp.example.org/pub");
+    QTest::newRow("mailto") << "mailto:zhangsan@example.com"
+                            << QByteArray("mailto:zhangsan@example.com");
+    QTest::newRow("Chinese kept as GBK")
+        << "http://www.example.com/中文" << toAnsi(QStringLiteral("http://www.example.com/中文"));
+    QTest::newRow("beyond GBK percent-escaped")
+        << "http://example.com/\U0001F600" << QByteArray("http://example.com/%F0%9F%98%80");
+    QTest::newRow("javascript") << "javascript:alert(1)" << QByteArray();
+    QTest::newRow("data") << "data:text/html,<b>x</b>" << QByteArray();
+    QTest::newRow("no scheme") << "www.example.com" << QByteArray();
+    QTest::newRow("web address without host") << "http:///path" << QByteArray();
+    QTest::newRow("mailto without address") << "mailto:" << QByteArray();
+    QTest::newRow("line break inside") << "http://a.com/\nhttp://b.com/" << QByteArray();
+    QTest::newRow("several hundred KB")
+        << "http://example.com/" + QString(300 * 1024, QLatin1Char('a')) << QByteArray();
+    QTest::newRow("file that does not exist") << "file:///no/such/file.txt" << QByteArray();
+    QTest::newRow("file: folder") << QUrl::fromLocalFile(QDir::tempPath()).toString()
+                                  << QByteArray();
+}
+
+void TestBookmarks::linkAddress()
+{
+    QFETCH(QString, link);
+    QFETCH(QByteArray, address);
+    QCOMPARE(bookmarks::linkAddress(link), address);
+}
+
+void TestBookmarks::linkName_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QByteArray>("address");
+    QTest::addColumn<QByteArray>("name");
+
+    QTest::newRow("title") << "新浪首页" << QByteArray("http://www.sina.com.cn/")
+                           << toAnsi(QStringLiteral("新浪首页"));
+    QTest::newRow("title blanks and breaks made single spaces")
+        << " \t新浪\r\n  首页 " << QByteArray("http://a.b/") << toAnsi(QStringLiteral("新浪 首页"));
+    QTest::newRow("no title: address less its scheme")
+        << "" << QByteArray("https://example.com/a") << QByteArray("example.com/a");
+    QTest::newRow("no title: mail") << "   " << QByteArray("mailto:a@b.cn") << QByteArray("a@b.cn");
+    QTest::newRow("no title: path")
+        << "" << QByteArray("/home/u/a.txt") << QByteArray("/home/u/a.txt");
+    QTest::newRow("no title: drive letter path")
+        << "" << QByteArray("C:\\a.txt") << QByteArray("C:\\a.txt");
+    QTest::newRow("long title cut") << QString(100, QChar(0x4E2D)) << QByteArray("http://a.b/")
+                                    << toAnsi(QString(kLongestName, QChar(0x4E2D)));
+    QTest::newRow("cut never splits a character")
+        << QString(kLongestName - 1, QLatin1Char('a')) + QString::fromUcs4(U"\U0001F600x")
+        << QByteArray("http://a.b/") << QByteArray(kLongestName - 1, 'a');
+    QTest::newRow("beyond GBK becomes ?")
+        << QString::fromUcs4(U"a\U0001F600b") << QByteArray("http://a.b/") << QByteArray("a?b");
+}
+
+void TestBookmarks::linkName()
+{
+    QFETCH(QString, title);
+    QFETCH(QByteArray, address);
+    QFETCH(QByteArray, name);
+    QCOMPARE(bookmarks::linkName(title, address), name);
+}
+
+void TestBookmarks::recognisesTheFormat_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("recognised");
+    QTest::newRow("as browsers write it") << exportIn(kUtf8Meta, "UTF-8") << true;
+    QTest::newRow("byte-order mark, blank lines, lower case")
+        << QByteArray("\xEF\xBB\xBF\r\n\n<!doctype netscape-bookmark-file-1>\n<DL></DL>") << true;
+    QTest::newRow("an ordinary page")
+        << QByteArray("<!DOCTYPE html><html><a href=\"http://a.b/\">x</a></html>") << false;
+    QTest::newRow("doctype further down")
+        << QByteArray("<html>\n<!DOCTYPE NETSCAPE-Bookmark-file-1>") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+void TestBookmarks::recognisesTheFormat()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, recognised);
+    QCOMPARE(BookmarkFile::looksLikeOne(bytes), recognised);
+    QCOMPARE(BookmarkFile::parse(bytes).has_value(), recognised);
+}
+
+void TestBookmarks::importsAnExport_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("UTF-8 declared") << exportIn(kUtf8Meta, "UTF-8");
+    QTest::newRow("UTF-8, nothing declared") << exportIn("", "UTF-8");
+    QTest::newRow("GBK declared as gb2312") << exportIn(kGbkMeta, "GBK");
+    QTest::newRow("GBK, nothing declared") << exportIn("", "GBK");
+}
+
+void TestBookmarks::importsAnExport()
+{
+    QFETCH(QByteArray, bytes);
+    const std::optional<BookmarkFile> file = BookmarkFile::parse(bytes);
+    QVERIFY(file);
+    QCOMPARE(file->folders.size(), size_t(4));
+    QCOMPARE(file->folders[2].path,
+             QStringList({QStringLiteral("书签栏"), QStringLiteral("开发")}));
+    QCOMPARE(file->folders[2].links[0].href, QStringLiteral("https://example.com/search?q=a&b=c"));
+    QCOMPARE(file->folders[2].links[0].title, QStringLiteral("Q&A <docs> 中文"));
+
+    const BookmarkImport import(*file, QStringLiteral("bookmarks"));
+    // The bookmarklet is left out; the empty folder gives no category.
+    QCOMPARE(import.entryCount(), 5);
+
+    AddressBook book;
+    book.AddCategory("old");
+    const AddressBook::AddResult last = import.addTo(book);
+    QVERIFY(last.status.ok());
+    QCOMPARE(last.node, book.category(3));
+    QCOMPARE(shape(book),
+             toAnsi(QStringLiteral("old,bookmarks(张三,www.sina.com.cn),书签栏(百度一下，你就知道),"
+                                   "书签栏/开发(Q&A <docs> 中文,FTP server)")));
+    QCOMPARE(lines(book), toAnsi(QStringLiteral(
+                              "old|bookmarks|mailto:zhangsan@example.com|http://www.sina.com.cn|"
+                              "书签栏|https://www.baidu.com/|书签栏/开发|"
+                              "https://example.com/search?q=a&b=c|ftp://ftp.example.org/pub/|")));
+}
+
+void TestBookmarks::exportsTheBook()
+{
+    AddressBook book;
+    Node* a = book.AddCategory(toAnsi(QStringLiteral("常用 & <网站>"))).node;
+    book.AddEntry(a, toAnsi(QStringLiteral("新浪")), "http://www.sina.com.cn/?a=1&b=\"2\"");
+    Node* deep = book.AddEntry(a, "deep", "mailto:a@b.cn").node;
+    book.AddEntry(deep, "under", "http://under/");
+    book.AddCategory("empty");
+
+    const QByteArray expected =
+        "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
+        "<!-- This is an automatically generated file.\n"
+        "     It will be read and overwritten.\n"
+        "     DO NOT EDIT! -->\n"
+        "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
+        "<TITLE>Bookmarks</TITLE>\n"
+        "<H1>Bookmarks</H1>\n"
+        "<DL><p>\n"
+        "    <DT><H3>常用 &amp; &lt;网站&gt;</H3>\n"
+        "    <DL><p>\n"
+        "        <DT><A HREF=\"http://www.sina.com.cn/?a=1&amp;b=&quot;2&quot;\">新浪</A>\n"
+        "        <DT><A HREF=\"mailto:a@b.cn\">deep</A>\n"
+        "        <DT><H3>deep</H3>\n"
+        "        <DL><p>\n"
+        "            <DT><A HREF=\"http://under/\">under</A>\n"
+        "        </DL><p>\n"
+        "    </DL><p>\n"
+        "    <DT><H3>empty</H3>\n"
+        "    <DL><p>\n"
+        "    </DL><p>\n"
+        "</DL><p>\n";
+    QCOMPARE(BookmarkExport::toHtml(book), expected);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.html"));
+    QVERIFY(BookmarkExport::writeFile(book, path).ok());
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), expected);
+    QVERIFY(
+        !BookmarkExport::writeFile(book, dir.filePath(QStringLiteral("no/such/dir.html"))).ok());
+}
+
+void TestBookmarks::roundTrip()
+{
+    QTemporaryDir dir;
+    const QString local = dir.filePath(QStringLiteral("说明 1.txt"));
+    {
+        QFile f(local);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    AddressBook book;
+    Node* a = book.AddCategory(toAnsi(QStringLiteral("常用网站"))).node;
+    book.AddEntry(a, toAnsi(QStringLiteral("新浪")), "http://www.sina.com.cn/");
+    book.AddEntry(a, toAnsi(QStringLiteral("文件")), toAnsi(QDir::toNativeSeparators(local)));
+    Node* m = book.AddCategory(toAnsi(QStringLiteral("邮件 & 朋友"))).node;
+    book.AddEntry(m, toAnsi(QStringLiteral("张三")), "mailto:zhangsan@example.com");
+    book.AddEntry(m, "Q&A <x>", "https://example.com/?q=a&b=c");
+
+    const std::optional<BookmarkFile> file = BookmarkFile::parse(BookmarkExport::toHtml(book));
+    QVERIFY(file);
+    AddressBook back;
+    QVERIFY(BookmarkImport(*file, QStringLiteral("unused")).addTo(back).status.ok());
+    QCOMPARE(shape(back), shape(book));
+    QCOMPARE(lines(back), lines(book));
+}
+
+void TestBookmarks::hrefOfPaths_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("href");
+    QTest::newRow("web address") << "http://a.b/c?d"
+                                 << "http://a.b/c?d";
+    QTest::newRow("mail") << "mailto:a@b.cn"
+                          << "mailto:a@b.cn";
+    QTest::newRow("path") << "/home/u/收藏/a b.url"
+                          << "file:///home/u/%E6%94%B6%E8%97%8F/a%20b.url";
+    QTest::newRow("drive letter path") << "C:\\Documents and Settings\\u\\Favorites\\a.url"
+                                       << "file:///C:/Documents%20and%20Settings/u/Favorites/a.url";
+    QTest::newRow("share") << "\\\\server\\share\\a.url"
+                           << "file://server/share/a.url";
+    QTest::newRow("anything else") << "www.example.com"
+                                   << "www.example.com";
+}
+
+void TestBookmarks::hrefOfPaths()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, href);
+    QCOMPARE(BookmarkExport::href(address), href);
+}
+
+QTEST_GUILESS_MAIN(TestBookmarks)
+#include "tst_bookmarks.moc"
