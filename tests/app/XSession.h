@@ -50,24 +50,89 @@ inline Run xdotool(const QStringList& args)
     return run(QStringLiteral("xdotool"), args);
 }
 
+// The window manager the test runs under ("none", "openbox", "metacity"), as tests/app/with-wm.sh
+// started it.
+inline QString windowManager()
+{
+    return qEnvironmentVariable("LINKBAR_TEST_WM", QStringLiteral("none"));
+}
+
+// The windows a window manager manages (_NET_CLIENT_LIST on the root window), in decimal as
+// xdotool prints them; empty without a manager.
+inline QStringList clientWindows()
+{
+    const Run r = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-notype"),
+                                                QStringLiteral("_NET_CLIENT_LIST")});
+    QStringList ids;
+    if (!r.ok())
+        return ids;
+    const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
+    for (auto it = hex.globalMatch(r.out); it.hasNext();)
+        ids << QString::number(it.next().captured(0).toULongLong(nullptr, 16));
+    return ids;
+}
+
 // The first visible window whose title matches, waiting up to timeoutMs for it to appear; with
-// no time to wait, one look.
+// no time to wait, one look. Under a window manager only a window it manages counts (one in
+// _NET_CLIENT_LIST): the manager has taken it over and placed it.
 inline QString waitForWindow(const QString& titlePattern, int timeoutMs = 30000)
 {
     QElapsedTimer clock;
     clock.start();
+    const bool managed = windowManager() != QLatin1String("none");
     for (;;) {
         const Run r = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                QStringLiteral("--name"), titlePattern});
-        if (r.ok() && !r.out.isEmpty())
-            return r.out.split(QLatin1Char('\n')).first();
+        if (r.ok() && !r.out.isEmpty()) {
+            const QStringList found = r.out.split(QLatin1Char('\n'));
+            if (!managed)
+                return found.first();
+            const QStringList clients = clientWindows();
+            for (const QString& window : found) {
+                if (clients.contains(window))
+                    return window;
+            }
+        }
         if (clock.elapsed() >= timeoutMs)
             return QString();
-        QTest::qWait(200);
+        QTest::qWait(100);
     }
 }
 
-// The window's outer rectangle on the screen, as xwininfo reads it from the X server.
+// The window that has the keyboard focus, as the X server has it.
+inline QString focusedWindow()
+{
+    return xdotool({QStringLiteral("getwindowfocus")}).out;
+}
+
+// Gives a window the keyboard focus the way the desktop would: through the window manager when
+// there is one, directly otherwise.
+inline bool activate(const QString& window)
+{
+    if (windowManager() == QLatin1String("none"))
+        return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}).ok();
+    return xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window}).ok();
+}
+
+// The window's _MOTIF_WM_HINTS (flags, functions, decorations, input mode, status); empty when
+// it carries none.
+inline QList<quint32> motifHints(const QString& window)
+{
+    const Run r = run(QStringLiteral("xprop"),
+                      {QStringLiteral("-id"), window, QStringLiteral("_MOTIF_WM_HINTS")});
+    QList<quint32> fields;
+    const QRegularExpression number(QStringLiteral("0x[0-9a-fA-F]+|\\b\\d+\\b"));
+    const int eq = r.out.indexOf(QLatin1Char('='));
+    if (!r.ok() || eq < 0)
+        return fields;
+    for (auto it = number.globalMatch(r.out.mid(eq + 1)); it.hasNext();)
+        fields << it.next().captured(0).toUInt(nullptr, 0);
+    return fields;
+}
+
+// The window's rectangle on the screen, as xwininfo reads it from the X server: its position is
+// translated to the root window, so a window that a manager has put into a frame of its own is
+// found where it really is.
 inline QRect serverGeometry(const QString& window)
 {
     const Run r = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
