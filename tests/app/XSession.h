@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <QTest>
 
@@ -97,6 +98,36 @@ inline QString waitForWindow(const QString& titlePattern, int timeoutMs = 30000)
             return QString();
         QTest::qWait(100);
     }
+}
+
+// Puts every character of `text` that the keyboard map lacks on a free key of its own. xdotool
+// types such a character by changing the map for a moment; a program that reads the key before
+// it has caught up with the changed map loses it, more often the busier the desktop is. Call it
+// before the program starts.
+inline bool mapKeysFor(const QString& text)
+{
+    const Run map = run(QStringLiteral("xmodmap"), {QStringLiteral("-pke")});
+    if (!map.ok())
+        return false;
+    QList<int> free;
+    const QRegularExpression emptyKey(QStringLiteral("^keycode\\s+(\\d+)\\s*=\\s*$"),
+                                      QRegularExpression::MultilineOption);
+    for (auto it = emptyKey.globalMatch(map.out); it.hasNext();)
+        free << it.next().captured(1).toInt();
+    QStringList args;
+    QSet<char32_t> done;
+    for (const char32_t c : text.toUcs4()) {
+        const QString keysym =
+            QStringLiteral("U%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+        if (c < 0x80 || done.contains(c) || map.out.contains(QLatin1Char(' ') + keysym))
+            continue;
+        if (free.isEmpty())
+            return false;
+        done.insert(c);
+        args << QStringLiteral("-e")
+             << QStringLiteral("keycode %1 = %2 %2").arg(free.takeFirst()).arg(keysym);
+    }
+    return args.isEmpty() || run(QStringLiteral("xmodmap"), args).ok();
 }
 
 // The window that has the keyboard focus, as the X server has it.
