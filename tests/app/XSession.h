@@ -177,6 +177,28 @@ inline QRect serverGeometry(const QString& window)
                  field("Height"));
 }
 
+// Where the pop-up windows (menus, tool tips: the windows no manager handles) stand on the screen
+// now, as the X server has them.
+inline QList<QRect> popupRects()
+{
+    QList<QRect> rects;
+    const Run tree =
+        run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")});
+    const QRegularExpression child(QStringLiteral("^\\s+(0x[0-9a-fA-F]+) "),
+                                   QRegularExpression::MultilineOption);
+    for (auto it = child.globalMatch(tree.out); it.hasNext();) {
+        const QString id = it.next().captured(1);
+        const Run info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+        if (!info.out.contains(QStringLiteral("IsViewable")) ||
+            !info.out.contains(QStringLiteral("Override Redirect State: yes")))
+            continue;
+        const QRect rect = serverGeometry(id);
+        if (rect.width() > 10 && rect.height() > 10)
+            rects << rect;
+    }
+    return rects;
+}
+
 inline QProcessEnvironment environmentWithout(const QStringList& names)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

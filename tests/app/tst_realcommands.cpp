@@ -134,6 +134,15 @@ void TestRealCommands::addRenameAndSave()
     QTRY_VERIFY_WITH_TIMEOUT(waitForWindow(QStringLiteral("^添加$"), 0).isEmpty(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), window, 5000);
 
+    // The category is selected again: Del asks first, Esc answers No, and the keys come back.
+    QVERIFY(keys({"Delete"}));
+    const QString del = waitForWindow(QStringLiteral("^Information$"));
+    QVERIFY2(!del.isEmpty(), "the delete question did not appear");
+    QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), del, 5000);
+    QVERIFY(keys({"Escape"}));
+    QTRY_VERIFY_WITH_TIMEOUT(waitForWindow(QStringLiteral("^Information$"), 0).isEmpty(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), window, 5000);
+
     // The Exit button is the last of the six 25-pixel buttons under the title strip.
     QVERIFY(click(left + 1 + 5 * 25 + 12, top + 26 + 12));
     const QString question = waitForWindow(QStringLiteral("^Information$"));
