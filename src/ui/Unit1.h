@@ -172,8 +172,8 @@ private:
     QRect windowRect() const;
     bool pointerOver(const QPoint& pointer) const;
     void applyDocking(DockingRule::Move decision);
-    // Gives the side bar the keyboard focus back, after one of the program's dialogs or message
-    // boxes has closed.
+    // Gives the side bar the keyboard focus, in its tree (at start-up; ModalFocusReturn gives it
+    // back after a dialog or message box).
     void takeFocus();
 
     SideBarServices m_services;

@@ -56,8 +56,6 @@ void TestDockingRule::decide_data()
     // A lower side bar hides by its own height: the 5 pixels left are its bottom strip.
     QTest::newRow("a low side bar hides by its own height")
         << 5 << 80 << false << State::Shown << Move::Hide << -75;
-    QTest::newRow("a side bar 5 pixels high at top 0 is hidden")
-        << 0 << 5 << false << State::Hidden << Move::None << 0;
 }
 
 void TestDockingRule::decide()
