@@ -129,6 +129,12 @@ void TestRealCommands::addRenameAndSave()
     const QString again = waitForWindow(QStringLiteral("^添加$"));
     QVERIFY2(!again.isEmpty(), "Ctrl+A after the first Add dialog did not reach the side bar");
     QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), again, 5000);
+    // A window manager may offer to minimise the dialog whatever it asks for: it comes back, with
+    // the keys, instead of leaving the side bar waiting for a dialog out of sight.
+    QVERIFY(xdotool({"windowminimize", again}).ok());
+    QTest::qWait(500);
+    QTRY_COMPARE_WITH_TIMEOUT(waitForWindow(QStringLiteral("^添加$"), 0), again, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), again, 5000);
     QVERIFY(type(QStringLiteral("不要")));
     QVERIFY(keys({"Escape"}));
     QTRY_VERIFY_WITH_TIMEOUT(waitForWindow(QStringLiteral("^添加$"), 0).isEmpty(), 10000);
