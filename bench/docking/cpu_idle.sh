@@ -1,29 +1,49 @@
 #!/bin/sh
 # CPU time the side bar uses while it only watches the pointer.
 #
-# Usage: cpu_idle.sh PATH/TO/linkbar [SECONDS]
+# Usage: cpu_idle.sh PATH/TO/linkbar [none|openbox|metacity|all] [SECONDS]
 #
 # Starts the program under a private X server (xvfb-run) from a scratch folder holding a small
-# address book, then measures its CPU time over SECONDS (default 10) in three states:
+# address book, with the window manager named (default: all three, one after the other; "none" is
+# the bare server), then measures its CPU time over SECONDS (default 10) in three states:
 #   undocked   the side bar where it starts (top 50), pointer elsewhere
 #   hidden     moved to top 10, pointer elsewhere: docked and hidden above the screen
 #   shown      docked, pointer resting on the side bar (top 0)
 # and prints the share of one core each used, from utime+stime in /proc/PID/stat and, where the
 # kernel offers it, from the finer run time of all its threads in /proc/PID/task/*/schedstat.
-# Needs xvfb-run and xdotool. Build the program without sanitizers for figures worth quoting.
+# Needs xvfb-run, xdotool, x11-utils and the window managers. Build the program without
+# sanitizers for figures worth quoting.
 set -eu
 
 if [ $# -lt 1 ]; then
-    echo "usage: $0 PATH/TO/linkbar [SECONDS]" >&2
+    echo "usage: $0 PATH/TO/linkbar [none|openbox|metacity|all] [SECONDS]" >&2
     exit 2
 fi
 
+here=$(cd "$(dirname "$0")" && pwd)
+wm=${2:-all}
+case $wm in
+'' | *[!0-9]*) seconds=${3:-10} ;;
+*) # the older form: PATH SECONDS
+    seconds=$wm
+    wm=all
+    ;;
+esac
+
+if [ "$wm" = all ]; then
+    status=0
+    for one in none openbox metacity; do
+        "$0" "$1" "$one" "$seconds" || status=1
+    done
+    exit $status
+fi
+
 if [ -z "${LINKBAR_BENCH_IN_X:-}" ]; then
-    LINKBAR_BENCH_IN_X=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+    LINKBAR_BENCH_IN_X=1 exec xvfb-run -a -s "-screen 0 1024x768x24" \
+        "$here/../../tests/app/with-wm.sh" "$wm" "$0" "$1" "$wm" "$seconds"
 fi
 
 exe=$1
-seconds=${2:-10}
 ticks_per_second=$(getconf CLK_TCK)
 
 work=$(mktemp -d)
@@ -72,8 +92,9 @@ run_ns() {
     fi
 }
 
+# The top edge as the X server has it (a window manager may have put the window in a frame).
 top_edge() {
-    xdotool getwindowgeometry "$window" | sed -n 's/.*Position: -\{0,1\}[0-9]*,\(-\{0,1\}[0-9]*\).*/\1/p'
+    xwininfo -id "$window" | sed -n 's/.*Absolute upper-left Y: *//p'
 }
 
 measure() {
@@ -91,11 +112,11 @@ measure() {
     else
         fine_share=n/a
     fi
-    printf '%-9s top %6s   stat %7s%% (%d ticks)   schedstat %8s%% of a core over %ss\n' \
-        "$name" "$(top_edge)" "$stat_share" $((t1 - t0)) "$fine_share" "$seconds"
+    printf '%-8s %-9s top %6s   stat %7s%% (%d ticks)   schedstat %8s%% of a core over %ss\n' \
+        "$wm" "$name" "$(top_edge)" "$stat_share" $((t1 - t0)) "$fine_share" "$seconds"
 }
 
-left=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Position: \(-\{0,1\}[0-9]*\),.*/\1/p')
+left=$(xwininfo -id "$window" | sed -n 's/.*Absolute upper-left X: *//p')
 away_x=10
 away_y=700
 

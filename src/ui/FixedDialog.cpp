@@ -7,13 +7,18 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 namespace linkbar::ui {
 
 FixedDialog::FixedDialog(const QString& caption, int clientWidth, int clientHeight, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
 {
+    // The caption bar asks for no buttons at all: no system menu, no minimise, maximise or close
+    // button. Staying on top keeps the dialog above the side bar, which window managers stack
+    // with the docks.
     setWindowTitle(caption);
     setFixedSize(clientWidth, clientHeight);
     setFont(songTi(12));
@@ -39,6 +44,21 @@ void FixedDialog::setVisible(bool visible)
         }
     }
     QDialog::setVisible(visible);
+}
+
+void FixedDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // Some window managers give every caption bar a minimise button, whatever the window asks.
+    // A modal dialog out of sight would leave the side bar waiting for it with no way back:
+    // it comes back at once.
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && isMinimized()) {
+                setWindowState(windowState() & ~Qt::WindowMinimized);
+                activateWindow();
+            }
+        });
 }
 
 void FixedDialog::setCancelButton(QPushButton* button)

@@ -38,6 +38,7 @@ protected:
     static void setLabelText(QLabel* label, const QString& text);
 
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QPushButton* m_cancelButton = nullptr;

@@ -8,6 +8,7 @@
 #include "ui/Fonts.h"
 #include "ui/ImageLists.h"
 #include "ui/MessageBoxes.h"
+#include "ui/ModalFocusReturn.h"
 #include "ui/TreeModel.h"
 
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMoveEvent>
 #include <QScreen>
 #include <QSessionManager>
 #include <QStyledItemDelegate>
@@ -27,6 +29,7 @@
 #include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 
 namespace linkbar::ui {
@@ -83,6 +86,15 @@ Tlinkbarfrm::Tlinkbarfrm(const SideBarServices& services, QWidget* parent)
     setWindowTitle(QString::fromUtf8(kTitle));
     // A tool window does not count as the program's main window by default; this one is.
     setAttribute(Qt::WA_QuitOnClose, true);
+    // Marked as a dock before it is first shown, so that window managers let it lie above the
+    // top edge of the screen when it hides there, and leave it out of their task lists. Only X11
+    // window managers read the mark.
+    winId();
+    setAttribute(Qt::WA_X11NetWmWindowTypeDock);
+    // Every position the window system reports reaches the native window, also one that is
+    // the same as the position asked for.
+    windowHandle()->installEventFilter(this);
+    new ModalFocusReturn(this);
 
     ImageList1 = ImageLists::treeImages();
     ImageList2 = ImageLists::toolImages();
@@ -201,7 +213,9 @@ void Tlinkbarfrm::createControls()
     TreeView1->setStyleSheet(QStringLiteral("QTreeView { show-decoration-selected: 0; }"));
     TreeView1->setModel(m_model.get());
     TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(TreeView1, &QWidget::customContextMenuRequested, this, &Tlinkbarfrm::showPopupMenu);
+    // The menu key opens the menu over the tree; a right click opens it at the pointer.
+    connect(TreeView1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { showPopupMenu(TreeView1->viewport()->mapToGlobal(pos)); });
     connect(TreeView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &Tlinkbarfrm::singleExpand);
     TreeView1->installEventFilter(this);
@@ -350,7 +364,15 @@ void Tlinkbarfrm::showEvent(QShowEvent* event)
         const int left = std::max(0, (area.width() - width()) / 2);
         const int top = std::max(0, (area.height() - height()) / 2);
         move(area.left() + left, area.top() + top);
+        // The keys go to the side bar from the start.
+        takeFocus();
     }
+}
+
+void Tlinkbarfrm::takeFocus()
+{
+    activateWindow();
+    TreeView1->setFocus();
 }
 
 void Tlinkbarfrm::closeEvent(QCloseEvent* event)
@@ -394,9 +416,9 @@ void Tlinkbarfrm::singleExpand(const QItemSelection& selected, const QItemSelect
     }
 }
 
-void Tlinkbarfrm::showPopupMenu(const QPoint& viewportPos)
+void Tlinkbarfrm::showPopupMenu(const QPoint& globalPos)
 {
-    PopupMenu1->popup(TreeView1->viewport()->mapToGlobal(viewportPos));
+    PopupMenu1->popup(globalPos);
 }
 
 bool Tlinkbarfrm::showTreeToolTip(QHelpEvent* event)
@@ -426,7 +448,10 @@ bool Tlinkbarfrm::showTreeToolTip(QHelpEvent* event)
 
 bool Tlinkbarfrm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == TreeView1) {
+    if (watched == windowHandle()) {
+        if (event->type() == QEvent::Move)
+            windowSystemMoved(static_cast<QMoveEvent*>(event)->pos());
+    } else if (watched == TreeView1) {
         if (event->type() == QEvent::KeyPress)
             return TreeView1KeyDown(static_cast<QKeyEvent*>(event));
     } else if (watched == TreeView1->viewport()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/AddressBook.h"
+#include "ui/DockingRule.h"
 #include "ui/SideBarServices.h"
 
 #include <QList>
@@ -9,6 +10,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QFrame;
@@ -167,13 +169,21 @@ private:
     QAction* addMenuSeparator(const char* name);
     void singleExpand(const QItemSelection& selected, const QItemSelection& deselected);
     bool showTreeToolTip(QHelpEvent* event);
-    void showPopupMenu(const QPoint& viewportPos);
+    void showPopupMenu(const QPoint& globalPos);
     void commitData(QSessionManager& manager);
     int screenHeight() const;
     // Moves and the release of the title strip while it drags the window itself.
     void followTitleDrag(QMouseEvent* event);
     // The lowest height that still shows the title strip, the tool bar and the bottom strip.
     int smallestHeight() const;
+    // Where the window is: its top edge as the window system reports it, and its rectangle.
+    int windowTop() const;
+    QRect windowRect() const;
+    bool pointerOver(const QPoint& pointer) const;
+    void applyDocking(DockingRule::Move decision);
+    // Gives the side bar the keyboard focus, in its tree (at start-up; ModalFocusReturn gives it
+    // back after a dialog or message box).
+    void takeFocus();
 
     SideBarServices m_services;
     AddressBook m_book;
@@ -182,7 +192,13 @@ private:
     bool m_placed = false;        // centred on the screen at the first show
     bool m_sessionEnding = false; // the log-out question was answered: close without asking
     Qt::MouseButton m_dragButton = Qt::NoButton; // the button dragging by the title strip
+    QPoint m_dragStart;                          // where the pointer was pressed
     QPoint m_dragOffset;                         // pointer position less the window's
+    bool m_systemMove = false;                   // the window manager was asked to move it
+    // The top edge as the window system last reported it. A move the program asks for is only
+    // a request: a window manager may place the window elsewhere, or leave it where it is.
+    std::optional<int> m_reportedTop;
+    void windowSystemMoved(const QPoint& pos);
     // Pointer watch: ticks in a row that found nothing changed, and what the last one found.
     int m_quietTicks = 0;
     bool m_wasOver = false;

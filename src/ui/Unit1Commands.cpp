@@ -212,8 +212,10 @@ bool Tlinkbarfrm::TreeView1MouseDown(QMouseEvent* event)
     else
         TreeView1->selectionModel()->clear();
 
+    // At the pointer as the window system gives it: the window's own idea of where it is can
+    // lag behind a window manager that has just placed it.
     if (event->button() == Qt::RightButton)
-        showPopupMenu(pos);
+        showPopupMenu(event->globalPosition().toPoint());
     return true;
 }
 

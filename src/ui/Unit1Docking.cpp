@@ -20,43 +20,59 @@ namespace linkbar::ui {
 
 namespace {
 
-// A top edge this far from the top of the screen, or less, docks.
-constexpr int kDockDistance = 20;
-// How much of a hidden side bar stays on the screen.
-constexpr int kVisibleWhenHidden = 5;
 // Below this height the bottom strip no longer changes the height.
 constexpr int kSmallestDragHeight = 80;
 constexpr int kWideWidth = 2 * Tlinkbarfrm::kWidth;
 // Ticks without a change before the watch slows down.
 constexpr int kTicksBeforeQuiet = 10;
+// How far the pointer may move with the button held before a move the window manager
+// promised, but does not carry out, is taken over by the title strip.
+constexpr int kSystemMoveSlack = 3;
 
 const char kDragCaption[] = "拖动调整高度";
 const char kRestoreCaption[] = "右击恢复大小";
 
-// Hidden above the screen with only its bottom strip showing.
-int hiddenTop(const QWidget& window)
+} // namespace
+
+int Tlinkbarfrm::windowTop() const
 {
-    return kVisibleWhenHidden - window.frameGeometry().height();
+    return m_reportedTop.value_or(y());
 }
 
-} // namespace
+QRect Tlinkbarfrm::windowRect() const
+{
+    return QRect(QPoint(x(), windowTop()), frameGeometry().size());
+}
+
+bool Tlinkbarfrm::pointerOver(const QPoint& pointer) const
+{
+    // Only a point inside the side bar's rectangle can be over it: the look-up of the window
+    // under the pointer is needed for those alone.
+    return windowRect().contains(pointer) && TopLevelControlNameAt(pointer) == objectName();
+}
+
+void Tlinkbarfrm::applyDocking(DockingRule::Move decision)
+{
+    if (decision == DockingRule::Move::None)
+        return;
+    const int height = frameGeometry().height();
+    move(x(), DockingRule::targetTop(decision, windowTop(), height));
+}
 
 void Tlinkbarfrm::Timer1Timer()
 {
-    const QPoint pointer = QCursor::pos();
-    // Only a point inside the side bar's rectangle can be over it: the look-up of the window
-    // under the pointer is needed for those alone.
-    const bool over =
-        frameGeometry().contains(pointer) && TopLevelControlNameAt(pointer) == objectName();
+    const bool over = pointerOver(QCursor::pos());
+    const int top = windowTop();
+    const int height = frameGeometry().height();
+    const DockingRule::State state = DockingRule::stateAt(top, height);
     if (over) {
         Timer2->stop();
-        if (y() <= kDockDistance && y() != 0)
-            move(x(), 0);
-    } else if (!Timer2->isActive() && y() != hiddenTop(*this)) {
+        applyDocking(DockingRule::decide(top, height, true));
+    } else if (!Timer2->isActive() && state != DockingRule::State::Hidden) {
         // A running Timer2 keeps its own schedule; a hidden side bar gives it nothing to do.
         Timer2->start();
     }
-    if (y() > kDockDistance) {
+    if (state == DockingRule::State::Undocked) {
         // Undocked, no tick can change anything until the window moves again (moveEvent).
         Timer1->stop();
         Timer2->stop();
@@ -65,9 +81,9 @@ void Tlinkbarfrm::Timer1Timer()
     // Docked and settled (hidden with the pointer away, or shown with the pointer on it): the
     // window system's enter and leave events wake the watch, and a slow tick catches whatever
     // such an event may miss.
-    const bool settled = over == m_wasOver && y() == m_lastTop && !Timer2->isActive();
+    const bool settled = over == m_wasOver && top == m_lastTop && !Timer2->isActive();
     m_wasOver = over;
-    m_lastTop = y();
+    m_lastTop = top;
     if (!settled)
         watchPointerClosely();
     else if (++m_quietTicks == kTicksBeforeQuiet)
@@ -86,7 +102,7 @@ void Tlinkbarfrm::watchPointerClosely()
 void Tlinkbarfrm::enterEvent(QEnterEvent* event)
 {
     QWidget::enterEvent(event);
-    if (y() <= kDockDistance) {
+    if (windowTop() <= DockingRule::kDockDistance) {
         watchPointerClosely();
         Timer1Timer();
     }
@@ -95,7 +111,7 @@ void Tlinkbarfrm::enterEvent(QEnterEvent* event)
 void Tlinkbarfrm::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
-    if (y() <= kDockDistance) {
+    if (windowTop() <= DockingRule::kDockDistance) {
         watchPointerClosely();
         Timer1Timer();
     }
@@ -103,8 +119,7 @@ void Tlinkbarfrm::leaveEvent(QEvent* event)
 
 void Tlinkbarfrm::Timer2Timer()
 {
-    if (y() <= kDockDistance && y() != hiddenTop(*this))
-        move(x(), hiddenTop(*this));
+    applyDocking(DockingRule::decide(windowTop(), frameGeometry().height(), false));
     // Hidden now, or undocked: further ticks would change nothing until Timer1 finds the
     // side bar somewhere else.
     Timer2->stop();
@@ -117,29 +132,56 @@ void Tlinkbarfrm::moveEvent(QMoveEvent* event)
     watchPointerClosely();
 }
 
+void Tlinkbarfrm::windowSystemMoved(const QPoint& pos)
+{
+    m_reportedTop = pos.y();
+    watchPointerClosely();
+}
+
 void Tlinkbarfrm::Panel1MouseDown(QMouseEvent* event)
 {
-    if (m_dragButton != Qt::NoButton)
-        return;
-    QWindow* handle = windowHandle();
-    if (handle && handle->startSystemMove())
-        return;
-    // No system move (no window manager, or one that does not offer it): the title strip moves
-    // the window with the pointer until the button goes up.
+    if (m_dragButton != Qt::NoButton) {
+        // A press while a drag is on: only a move the window manager carried out ends without
+        // the title strip seeing the release.
+        if (!m_systemMove)
+            return;
+        m_dragButton = Qt::NoButton;
+    }
     m_dragButton = event->button();
-    m_dragOffset = event->globalPosition().toPoint() - pos();
-    Panel1->grabMouse();
+    m_dragStart = event->globalPosition().toPoint();
+    // Where the press landed inside the window, as the window system gives it along with the
+    // press: right even while the window's own idea of its position lags behind.
+    m_dragOffset = Panel1->mapTo(this, event->position().toPoint());
+    // The window manager's own move follows the left button only: it would wait for a release
+    // of that button, whichever was pressed.
+    QWindow* handle = windowHandle();
+    m_systemMove = event->button() == Qt::LeftButton && handle && handle->startSystemMove();
+    if (!m_systemMove)
+        Panel1->grabMouse();
 }
 
 void Tlinkbarfrm::followTitleDrag(QMouseEvent* event)
 {
     if (m_dragButton == Qt::NoButton)
         return;
+    const QPoint pointer = event->globalPosition().toPoint();
     if (event->type() == QEvent::MouseMove) {
-        move(event->globalPosition().toPoint() - m_dragOffset);
+        if (m_systemMove) {
+            // While the window manager moves the window, the pointer's moves go to it, not here.
+            // Moves arriving with the button still held mean that it took the move on but does
+            // nothing with it: the title strip moves the window itself from here on.
+            if (!(event->buttons() & m_dragButton) ||
+                (pointer - m_dragStart).manhattanLength() < kSystemMoveSlack)
+                return;
+            m_systemMove = false;
+            Panel1->grabMouse();
+        }
+        move(pointer - m_dragOffset);
     } else if (event->type() == QEvent::MouseButtonRelease && event->button() == m_dragButton) {
         m_dragButton = Qt::NoButton;
-        Panel1->releaseMouse();
+        if (!m_systemMove)
+            Panel1->releaseMouse();
+        m_systemMove = false;
     }
 }
 

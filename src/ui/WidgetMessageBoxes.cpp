@@ -1,5 +1,7 @@
 #include "ui/WidgetMessageBoxes.h"
 
+#include "ui/ScreenCentring.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -10,6 +12,10 @@ namespace {
 
 // Questions carry the information style's own title.
 const char kQuestionTitle[] = "Information";
+
+// Above the side bar, which window managers stack with the docks.
+constexpr Qt::WindowFlags kBoxFlags =
+    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint;
 
 MessageBoxes::Answer toAnswer(int button)
 {
@@ -45,20 +51,24 @@ QString WidgetMessageBoxes::programTitle()
 
 void WidgetMessageBoxes::showError(QWidget* parent, const QString& message)
 {
-    QMessageBox box(QMessageBox::Critical, programTitle(), message, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Critical, programTitle(), message, QMessageBox::Ok, parent,
+                    kBoxFlags);
+    new ScreenCentring(&box);
     box.exec();
 }
 
 void WidgetMessageBoxes::showNotice(QWidget* parent, const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, programTitle(), text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::NoIcon, programTitle(), text, QMessageBox::Ok, parent, kBoxFlags);
+    new ScreenCentring(&box);
     box.exec();
 }
 
 MessageBoxes::Answer WidgetMessageBoxes::askYesNoCancel(QWidget* parent, const QString& question)
 {
     QMessageBox box(QMessageBox::Information, QString::fromLatin1(kQuestionTitle), question,
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent, kBoxFlags);
+    new ScreenCentring(&box);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::Cancel);
     return toAnswer(box.exec());
@@ -67,7 +77,8 @@ MessageBoxes::Answer WidgetMessageBoxes::askYesNoCancel(QWidget* parent, const Q
 MessageBoxes::Answer WidgetMessageBoxes::askYesNo(QWidget* parent, const QString& question)
 {
     QMessageBox box(QMessageBox::Information, QString::fromLatin1(kQuestionTitle), question,
-                    QMessageBox::Yes | QMessageBox::No, parent);
+                    QMessageBox::Yes | QMessageBox::No, parent, kBoxFlags);
+    new ScreenCentring(&box);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
     return toAnswer(box.exec());

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <QTest>
 
@@ -50,24 +51,119 @@ inline Run xdotool(const QStringList& args)
     return run(QStringLiteral("xdotool"), args);
 }
 
+// The window manager the test runs under ("none", "openbox", "metacity"), as tests/app/with-wm.sh
+// started it.
+inline QString windowManager()
+{
+    return qEnvironmentVariable("LINKBAR_TEST_WM", QStringLiteral("none"));
+}
+
+// The windows a window manager manages (_NET_CLIENT_LIST on the root window), in decimal as
+// xdotool prints them; empty without a manager.
+inline QStringList clientWindows()
+{
+    const Run r = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-notype"),
+                                                QStringLiteral("_NET_CLIENT_LIST")});
+    QStringList ids;
+    if (!r.ok())
+        return ids;
+    const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
+    for (auto it = hex.globalMatch(r.out); it.hasNext();)
+        ids << QString::number(it.next().captured(0).toULongLong(nullptr, 16));
+    return ids;
+}
+
 // The first visible window whose title matches, waiting up to timeoutMs for it to appear; with
-// no time to wait, one look.
+// no time to wait, one look. Under a window manager only a window it manages counts (one in
+// _NET_CLIENT_LIST): the manager has taken it over and placed it.
 inline QString waitForWindow(const QString& titlePattern, int timeoutMs = 30000)
 {
     QElapsedTimer clock;
     clock.start();
+    const bool managed = windowManager() != QLatin1String("none");
     for (;;) {
         const Run r = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                QStringLiteral("--name"), titlePattern});
-        if (r.ok() && !r.out.isEmpty())
-            return r.out.split(QLatin1Char('\n')).first();
+        if (r.ok() && !r.out.isEmpty()) {
+            const QStringList found = r.out.split(QLatin1Char('\n'));
+            if (!managed)
+                return found.first();
+            const QStringList clients = clientWindows();
+            for (const QString& window : found) {
+                if (clients.contains(window))
+                    return window;
+            }
+        }
         if (clock.elapsed() >= timeoutMs)
             return QString();
-        QTest::qWait(200);
+        QTest::qWait(100);
     }
 }
 
-// The window's outer rectangle on the screen, as xwininfo reads it from the X server.
+// Puts every character of `text` that the keyboard map lacks on a free key of its own. xdotool
+// types such a character by changing the map for a moment; a program that reads the key before
+// it has caught up with the changed map loses it, more often the busier the desktop is. Call it
+// before the program starts.
+inline bool mapKeysFor(const QString& text)
+{
+    const Run map = run(QStringLiteral("xmodmap"), {QStringLiteral("-pke")});
+    if (!map.ok())
+        return false;
+    QList<int> free;
+    const QRegularExpression emptyKey(QStringLiteral("^keycode\\s+(\\d+)\\s*=\\s*$"),
+                                      QRegularExpression::MultilineOption);
+    for (auto it = emptyKey.globalMatch(map.out); it.hasNext();)
+        free << it.next().captured(1).toInt();
+    QStringList args;
+    QSet<char32_t> done;
+    for (const char32_t c : text.toUcs4()) {
+        const QString keysym =
+            QStringLiteral("U%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+        if (c < 0x80 || done.contains(c) || map.out.contains(QLatin1Char(' ') + keysym))
+            continue;
+        if (free.isEmpty())
+            return false;
+        done.insert(c);
+        args << QStringLiteral("-e")
+             << QStringLiteral("keycode %1 = %2 %2").arg(free.takeFirst()).arg(keysym);
+    }
+    return args.isEmpty() || run(QStringLiteral("xmodmap"), args).ok();
+}
+
+// The window that has the keyboard focus, as the X server has it.
+inline QString focusedWindow()
+{
+    return xdotool({QStringLiteral("getwindowfocus")}).out;
+}
+
+// Gives a window the keyboard focus the way the desktop would: through the window manager when
+// there is one, directly otherwise.
+inline bool activate(const QString& window)
+{
+    if (windowManager() == QLatin1String("none"))
+        return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}).ok();
+    return xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window}).ok();
+}
+
+// The window's _MOTIF_WM_HINTS (flags, functions, decorations, input mode, status); empty when
+// it carries none.
+inline QList<quint32> motifHints(const QString& window)
+{
+    const Run r = run(QStringLiteral("xprop"),
+                      {QStringLiteral("-id"), window, QStringLiteral("_MOTIF_WM_HINTS")});
+    QList<quint32> fields;
+    const QRegularExpression number(QStringLiteral("0x[0-9a-fA-F]+|\\b\\d+\\b"));
+    const int eq = r.out.indexOf(QLatin1Char('='));
+    if (!r.ok() || eq < 0)
+        return fields;
+    for (auto it = number.globalMatch(r.out.mid(eq + 1)); it.hasNext();)
+        fields << it.next().captured(0).toUInt(nullptr, 0);
+    return fields;
+}
+
+// The window's rectangle on the screen, as xwininfo reads it from the X server: its position is
+// translated to the root window, so a window that a manager has put into a frame of its own is
+// found where it really is.
 inline QRect serverGeometry(const QString& window)
 {
     const Run r = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
@@ -79,6 +175,28 @@ inline QRect serverGeometry(const QString& window)
     };
     return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
                  field("Height"));
+}
+
+// Where the pop-up windows (menus, tool tips: the windows no manager handles) stand on the screen
+// now, as the X server has them.
+inline QList<QRect> popupRects()
+{
+    QList<QRect> rects;
+    const Run tree =
+        run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")});
+    const QRegularExpression child(QStringLiteral("^\\s+(0x[0-9a-fA-F]+) "),
+                                   QRegularExpression::MultilineOption);
+    for (auto it = child.globalMatch(tree.out); it.hasNext();) {
+        const QString id = it.next().captured(1);
+        const Run info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+        if (!info.out.contains(QStringLiteral("IsViewable")) ||
+            !info.out.contains(QStringLiteral("Override Redirect State: yes")))
+            continue;
+        const QRect rect = serverGeometry(id);
+        if (rect.width() > 10 && rect.height() > 10)
+            rects << rect;
+    }
+    return rects;
 }
 
 inline QProcessEnvironment environmentWithout(const QStringList& names)

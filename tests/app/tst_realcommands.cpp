@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -14,14 +13,6 @@ using linkbar::platform::toAnsi;
 using namespace xsession;
 
 namespace {
-
-// Gives the window the keyboard focus (there is no window manager to do it).
-bool focus(const QString& window)
-{
-    const bool ok = xdotool({"windowfocus", "--sync", window}).ok();
-    QTest::qWait(300);
-    return ok;
-}
 
 // Keys and text, with a pause after each for the program to act on them.
 bool keys(const QStringList& names)
@@ -67,6 +58,8 @@ void TestRealCommands::addRenameAndSave()
     const QProcessEnvironment env = programEnvironment(dir.filePath(QStringLiteral("home")));
     QVERIFY(env.contains(QStringLiteral("DISPLAY")));
 
+    QVERIFY(mapKeysFor(QStringLiteral("工作百度搜索不要")));
+
     QProcess bar;
     bar.setProcessEnvironment(env);
     bar.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -79,24 +72,33 @@ void TestRealCommands::addRenameAndSave()
         }
     });
 
-    // No data files yet: one error box for the tree file, dismissed with Enter.
+    const Run screen = xdotool({"getdisplaygeometry"});
+    QVERIFY(screen.ok());
+    const QPoint screenCentre(screen.out.section(QLatin1Char(' '), 0, 0).toInt() / 2,
+                              screen.out.section(QLatin1Char(' '), 1, 1).toInt() / 2);
+
+    // No data files yet: one error box for the tree file, before the side bar is shown. It
+    // stands in the middle of the screen and has the keys; Enter dismisses it.
     const QString error = waitForWindow(QStringLiteral("^Linkbar$"));
     QVERIFY2(!error.isEmpty(), "the error box for the missing tree file did not appear");
-    QVERIFY(focus(error));
+    const QRect errorBox = serverGeometry(error);
+    QVERIFY2(qAbs(errorBox.center().x() - screenCentre.x()) <= 2 &&
+                 qAbs(errorBox.center().y() - screenCentre.y()) <= 30,
+             qPrintable(QStringLiteral("error box at %1,%2 %3x%4")
+                            .arg(errorBox.x())
+                            .arg(errorBox.y())
+                            .arg(errorBox.width())
+                            .arg(errorBox.height())));
+    QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), error, 5000);
     QVERIFY(keys({"Return"}));
 
+    // Then the side bar, with the keys.
     const QString window = waitForWindow(QStringLiteral("^Orvane"));
     QVERIFY2(!window.isEmpty(), "the side bar did not appear");
-    const Run geometry = xdotool({"getwindowgeometry", window});
-    const QRegularExpressionMatch at =
-        QRegularExpression(QStringLiteral("Position: (-?\\d+),(-?\\d+)")).match(geometry.out);
-    QVERIFY2(at.hasMatch(), qPrintable(geometry.out));
-    const int left = at.captured(1).toInt();
-    const int top = at.captured(2).toInt();
-
-    // A click into the tree's empty space gives it the keyboard focus and selects nothing.
-    QVERIFY(focus(window));
-    QVERIFY(click(left + 75, top + 300));
+    const QRect placed = serverGeometry(window);
+    const int left = placed.left();
+    const int top = placed.top();
+    QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), window, 5000);
 
     // Ctrl+Shift+F is not Add category; Ctrl+F is. The new category is renamed in place.
     QVERIFY(keys({"ctrl+shift+f", "ctrl+f", "F2"}));
@@ -107,19 +109,53 @@ void TestRealCommands::addRenameAndSave()
     QVERIFY(keys({"ctrl+a"}));
     const QString add = waitForWindow(QStringLiteral("^添加$"));
     QVERIFY2(!add.isEmpty(), "the Add dialog did not appear");
-    QVERIFY(focus(add));
+    QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), add, 5000);
+    // The caption bar asks for no buttons: the window manager may move the dialog, and offers
+    // neither close, minimise nor maximise (flags: functions given; functions: no close 0x20,
+    // maximise 0x10, minimise 0x08, nor all 0x01).
+    const QList<quint32> hints = motifHints(add);
+    QVERIFY2(hints.size() >= 3, "the Add dialog carries no _MOTIF_WM_HINTS");
+    QVERIFY(hints[0] & 0x1);
+    QCOMPARE(hints[1] & 0x39, 0u);
+    QVERIFY(hints[1] & 0x4);
     QVERIFY(type(QStringLiteral("百度搜索")));
     QVERIFY(keys({"Tab"})); // selects the "http://" prefix: typing replaces it
     QVERIFY(type(QStringLiteral("http://www.baidu.com/")));
     QVERIFY(keys({"Return"}));
     QTRY_VERIFY_WITH_TIMEOUT(waitForWindow(QStringLiteral("^添加$"), 0).isEmpty(), 10000);
 
+    // The dialog gone, the keys go to the side bar again: Ctrl+A opens the next one, and Esc
+    // cancels it.
+    QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), window, 5000);
+    QVERIFY(keys({"ctrl+a"}));
+    const QString again = waitForWindow(QStringLiteral("^添加$"));
+    QVERIFY2(!again.isEmpty(), "Ctrl+A after the first Add dialog did not reach the side bar");
+    QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), again, 5000);
+    // A window manager may offer to minimise the dialog whatever it asks for: it comes back, with
+    // the keys, instead of leaving the side bar waiting for a dialog out of sight.
+    QVERIFY(xdotool({"windowminimize", again}).ok());
+    QTest::qWait(500);
+    QTRY_COMPARE_WITH_TIMEOUT(waitForWindow(QStringLiteral("^添加$"), 0), again, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), again, 5000);
+    QVERIFY(type(QStringLiteral("不要")));
+    QVERIFY(keys({"Escape"}));
+    QTRY_VERIFY_WITH_TIMEOUT(waitForWindow(QStringLiteral("^添加$"), 0).isEmpty(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), window, 5000);
+
+    // The category is selected again: Del asks first, Esc answers No, and the keys come back.
+    QVERIFY(keys({"Delete"}));
+    const QString del = waitForWindow(QStringLiteral("^Information$"));
+    QVERIFY2(!del.isEmpty(), "the delete question did not appear");
+    QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), del, 5000);
+    QVERIFY(keys({"Escape"}));
+    QTRY_VERIFY_WITH_TIMEOUT(waitForWindow(QStringLiteral("^Information$"), 0).isEmpty(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), window, 5000);
+
     // The Exit button is the last of the six 25-pixel buttons under the title strip.
-    QVERIFY(focus(window));
     QVERIFY(click(left + 1 + 5 * 25 + 12, top + 26 + 12));
     const QString question = waitForWindow(QStringLiteral("^Information$"));
     QVERIFY2(!question.isEmpty(), "the save question did not appear");
-    QVERIFY(focus(question));
+    QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), question, 5000);
     QVERIFY(keys({"Return"}));
     QVERIFY2(bar.state() == QProcess::NotRunning || bar.waitForFinished(20000),
              "the program did not end");

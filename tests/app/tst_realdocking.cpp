@@ -4,6 +4,7 @@
 #include "platform/TextCodec.h"
 
 #include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,6 +17,17 @@ namespace {
 bool movePointer(int x, int y)
 {
     return xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y)}).ok();
+}
+
+// The whole screen as it is shown now.
+QImage screenshot()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shot.png"));
+    if (!run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path})
+             .ok())
+        return QImage();
+    return QImage(path);
 }
 
 bool moveWindow(const QString& window, int x, int y)
@@ -34,8 +46,11 @@ private slots:
     void init();
     void cleanup();
     void docksAtTheTopEdge();
+    void dragsByTheTitleStrip_data();
     void dragsByTheTitleStrip();
     void dialogOverTheBarCountsAsAway();
+    void menuAtThePointer_data();
+    void menuAtThePointer();
 
 private:
     QTemporaryDir* m_dir = nullptr;
@@ -104,6 +119,18 @@ void TestRealDocking::docksAtTheTopEdge()
     QVERIFY(moveWindow(m_window, left, 10));
     QVERIFY2(topBecomes(hidden), "a side bar at top 10 did not hide");
     QCOMPARE(serverGeometry(m_window), QRect(left, hidden, 152, m_start.height()));
+    // On the screen: the bottom strip's last rows and the window's bottom edge under them, 5
+    // rows at the top of the screen, and below them what lies behind the side bar.
+    const QColor strip(142, 173, 37);
+    QImage shot;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            shot = screenshot();
+            return shot.pixelColor(left + 3, 0) == strip && shot.pixelColor(left + 3, 3) == strip;
+        },
+        5000));
+    QVERIFY(shot.pixelColor(left + 3, 4) != strip);
+    QVERIFY(shot.pixelColor(left + 3, 5) != shot.pixelColor(left + 3, 4));
 
     // The 5 pixels left on the screen bring it back.
     QVERIFY(movePointer(left + 20, 2));
@@ -118,17 +145,26 @@ void TestRealDocking::docksAtTheTopEdge()
     QCOMPARE(serverGeometry(m_window).top(), 21);
 }
 
+void TestRealDocking::dragsByTheTitleStrip_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("left button") << "1";
+    QTest::newRow("middle button") << "2";
+    QTest::newRow("right button") << "3";
+}
+
 void TestRealDocking::dragsByTheTitleStrip()
 {
+    QFETCH(QString, button);
     const QPoint grip = m_start.topLeft() + QPoint(20, 10);
     QVERIFY(movePointer(grip.x(), grip.y()));
-    QVERIFY(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}).ok());
+    QVERIFY(xdotool({QStringLiteral("mousedown"), button}).ok());
     QVERIFY(movePointer(grip.x() + 15, grip.y() + 20));
     QVERIFY(movePointer(grip.x() + 30, grip.y() + 100));
-    QTest::qWait(300);
-    QVERIFY(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}).ok());
     const QRect moved = m_start.translated(30, 100);
-    QVERIFY(QTest::qWaitFor([&] { return serverGeometry(m_window) == moved; }, 5000));
+    QVERIFY2(QTest::qWaitFor([&] { return serverGeometry(m_window) == moved; }, 5000),
+             "the side bar did not follow the pointer");
+    QVERIFY(xdotool({QStringLiteral("mouseup"), button}).ok());
 
     // Once the button is up, the window stays where it was left.
     QVERIFY(movePointer(grip.x() + 200, grip.y() + 200));
@@ -154,6 +190,41 @@ void TestRealDocking::dialogOverTheBarCountsAsAway()
     QVERIFY(!both.isEmpty());
     QVERIFY(movePointer(both.center().x(), both.center().y()));
     QVERIFY2(topBecomes(5 - m_start.height()), "the side bar did not hide behind the dialog");
+}
+
+void TestRealDocking::menuAtThePointer_data()
+{
+    // Each row is a start of its own: where the window manager puts the side bar, and when it
+    // tells the program, can differ from start to start.
+    QTest::addColumn<QPoint>("at"); // from the side bar's top left corner
+    QTest::newRow("first start, on a category") << QPoint(60, 70);
+    QTest::newRow("second start, below the rows") << QPoint(100, 400);
+    QTest::newRow("third start, near the bottom") << QPoint(30, 600);
+}
+
+// A right click on the tree opens the menu with its top left corner at the pointer.
+void TestRealDocking::menuAtThePointer()
+{
+    QFETCH(QPoint, at);
+    const QPoint pointer = m_start.topLeft() + at;
+    QVERIFY(movePointer(pointer.x(), pointer.y()));
+    QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("3")}).ok());
+    QRect menu;
+    const bool opened = QTest::qWaitFor(
+        [&] {
+            const QList<QRect> popups = popupRects();
+            for (const QRect& rect : popups) {
+                if (rect.height() > 100)
+                    menu = rect;
+            }
+            return !menu.isNull();
+        },
+        5000);
+    QVERIFY2(opened, "the pop-up menu did not open");
+    // Where the menu does not fit below the pointer, it opens upwards from it.
+    if (menu.topLeft() != pointer)
+        QCOMPARE(QPoint(menu.left(), menu.bottom() + 1), pointer);
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}).ok());
 }
 
 QTEST_GUILESS_MAIN(TestRealDocking)

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -66,28 +65,20 @@ void TestRealWindow::sideBarOnTheScreen()
     const int left = (sw - 152) / 2;
     const int top = (sh - height) / 2;
 
-    const Run geometry = xdotool({QStringLiteral("getwindowgeometry"), window});
-    QVERIFY(geometry.finished);
-    const QRegularExpression shape(
-        QStringLiteral("Position: (-?\\d+),(-?\\d+).*Geometry: (\\d+)x(\\d+)"),
-        QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = shape.match(geometry.out);
-    QVERIFY2(m.hasMatch(), qPrintable(geometry.out));
-    QCOMPARE(QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
-                   m.captured(4).toInt()),
-             QRect(left, top, 152, height));
+    QCOMPARE(serverGeometry(window), QRect(left, top, 152, height));
     if (sh == 768)
         QCOMPARE(top, 50);
 
-    // Select an entry with the keyboard, so the picture shows an open category.
-    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}).finished);
-    QTest::qWait(300);
+    // The keys go to the side bar from the start, with or without a window manager. Select an
+    // entry with the keyboard, so the picture shows an open category.
+    QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), window, 5000);
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"),
                      QStringLiteral("Down"), QStringLiteral("Down")})
                 .finished);
     QTest::qWait(700);
 
-    const QString shotPath = QStringLiteral(SCREENSHOT_PATH);
+    const QString shotPath =
+        QStringLiteral(SCREENSHOT_DIR "/screenshot-") + windowManager() + QStringLiteral(".png");
     QFile::remove(shotPath);
     const Run shot = run(QStringLiteral("import"),
                          {QStringLiteral("-window"), QStringLiteral("root"), shotPath});
@@ -106,8 +97,7 @@ void TestRealWindow::sideBarOnTheScreen()
                 .finished);
     const QString question = waitForWindow(QStringLiteral("^Information$"));
     QVERIFY2(!question.isEmpty(), "the save prompt did not appear");
-    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), question}).finished);
-    QTest::qWait(300);
+    QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), question, 5000);
     // Enter answers Yes: both files are written and the program ends.
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}).finished);
     QVERIFY2(bar.waitForFinished(20000), "the program did not end");

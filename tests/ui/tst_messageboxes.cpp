@@ -27,6 +27,7 @@ struct Seen
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
     QString defaultButton;
+    QRect where;
 };
 
 QString buttonName(QMessageBox* box, QAbstractButton* button)
@@ -58,6 +59,7 @@ void answerWhenOpen(Seen& seen, Qt::Key key)
         timer->deleteLater();
         seen.title = box->windowTitle();
         seen.text = box->text();
+        seen.where = box->frameGeometry();
         seen.icon = box->icon();
         for (QAbstractButton* b : box->buttons())
             seen.buttons << buttonName(box, b);
@@ -82,6 +84,8 @@ private slots:
     void errorBoxText();
     void boxes_data();
     void boxes();
+    void centredOnTheScreen_data();
+    void centredOnTheScreen();
 };
 
 void TestMessageBoxes::programTitle_data()
@@ -204,6 +208,38 @@ void TestMessageBoxes::boxes()
     QCOMPARE(seen.buttons, buttons);
     if (buttons.size() > 1)
         QCOMPARE(seen.defaultButton, QStringLiteral("Yes"));
+}
+
+void TestMessageBoxes::centredOnTheScreen_data()
+{
+    QTest::addColumn<bool>("withParent");
+    QTest::addColumn<bool>("parentShown");
+    QTest::newRow("no parent") << false << false;
+    // The first start's error box comes before the side bar is shown.
+    QTest::newRow("parent not shown yet") << true << false;
+    QTest::newRow("parent at the left edge") << true << true;
+}
+
+// Wherever the side bar is, and whether or not it is shown yet, a box stands in the middle of
+// the screen.
+void TestMessageBoxes::centredOnTheScreen()
+{
+    QFETCH(bool, withParent);
+    QFETCH(bool, parentShown);
+
+    QWidget parent;
+    parent.setGeometry(0, 0, 152, 300);
+    if (parentShown) {
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    }
+    WidgetMessageBoxes boxes;
+    Seen seen;
+    answerWhenOpen(seen, Qt::Key_Return);
+    boxes.showError(withParent ? &parent : nullptr, QStringLiteral("text"));
+    const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
+    QVERIFY2((seen.where.center() - centre).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("box at %1,%2").arg(seen.where.x()).arg(seen.where.y())));
 }
 
 QTEST_MAIN(TestMessageBoxes)
