@@ -138,7 +138,7 @@ void Tlinkbarfrm::N5Click()
 {
     if (Form3 == nullptr)
         return;
-    Form3->Edit1->clear();
+    Form3->setAddress(QString());
     Node* entry = selectedNode();
     if (entry == nullptr || entry->isCategory())
         return;
@@ -146,7 +146,7 @@ void Tlinkbarfrm::N5Click()
     if (!current.status)
         return;
     const QString shown = platform::fromAnsi(current.address);
-    Form3->Edit1->setText(shown);
+    Form3->setAddress(shown);
 
     // The entry is looked up again after the dialog: it may not outlive it.
     const QPersistentModelIndex edited(m_model->indexOf(entry));

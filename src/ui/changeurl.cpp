@@ -27,6 +27,11 @@ TForm3::TForm3(QWidget* parent) : FixedDialog(QStringLiteral("修改"), 235, 97,
     connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
 }
 
+void TForm3::setAddress(const QString& address)
+{
+    Edit1->setText(address);
+}
+
 QString TForm3::address() const
 {
     return Edit1->text();

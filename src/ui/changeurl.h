@@ -8,14 +8,15 @@ class QPushButton;
 
 namespace linkbar::ui {
 
-// "修改": edits an entry's address. The caller puts the address into Edit1, shows the dialog
-// with exec() and reads address() afterwards: an empty text means "change nothing".
+// "修改": edits an entry's address. The caller puts the address in with setAddress(), shows the
+// dialog with exec() and reads address() afterwards: an empty text means "change nothing".
 class TForm3 : public FixedDialog
 {
     Q_OBJECT
 public:
     explicit TForm3(QWidget* parent = nullptr);
 
+    void setAddress(const QString& address);
     QString address() const;
 
     QLabel* Label1;
