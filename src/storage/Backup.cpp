@@ -2,52 +2,51 @@
 
 #include "platform/ProgramFolder.h"
 #include "storage/DataFiles.h"
+#include "storage/FileCopy.h"
 #include "storage/FileMessages.h"
 
-#include <QFile>
 #include <QSaveFile>
 
 namespace linkbar::storage {
 
 namespace {
 
-constexpr qint64 kCopyChunk = 64 * 1024;
-
-// Copies the bytes of one file to its backup. The old backup is replaced only by a complete
-// copy; on any failure it stays as it was.
-Status copyToBackup(const QString& folder, const char* from, const char* to)
+struct BackupCopy
 {
-    QFile source(platform::inFolder(folder, QString::fromLatin1(from)));
-    if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return Status::failure(cannotOpenMessage(from));
-    QSaveFile target(platform::inFolder(folder, QString::fromLatin1(to)));
-    target.setDirectWriteFallback(false);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return Status::failure(cannotCreateMessage(to));
+    const char* from;
+    const char* to;
+};
 
-    QByteArray chunk(kCopyChunk, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = source.read(chunk.data(), kCopyChunk);
-        if (n < 0)
-            return Status::failure(readErrorMessage());
-        if (n == 0)
-            break;
-        if (target.write(chunk.constData(), n) != n)
-            return Status::failure(writeErrorMessage());
-    }
-    if (!target.flush() || !target.commit())
-        return Status::failure(writeErrorMessage());
-    return Status::success();
-}
+// The address file first, then the tree file.
+const BackupCopy kCopies[] = {{kAddressFileName, kAddressBackupName},
+                              {kTreeFileName, kTreeBackupName}};
 
 } // namespace
 
 Status CopyDataFilesToBackup(const QString& folder)
 {
-    Status s = copyToBackup(folder, kAddressFileName, kAddressBackupName);
-    if (!s)
-        return s;
-    return copyToBackup(folder, kTreeFileName, kTreeBackupName);
+    // Both copies are written completely before either old backup is replaced, so that a
+    // failure leaves the two old backups together.
+    QSaveFile addressBackup(platform::inFolder(folder, QLatin1String(kCopies[0].to)));
+    QSaveFile treeBackup(platform::inFolder(folder, QLatin1String(kCopies[1].to)));
+    QSaveFile* const targets[] = {&addressBackup, &treeBackup};
+    for (int i = 0; i < 2; ++i) {
+        QSaveFile& target = *targets[i];
+        target.setDirectWriteFallback(false);
+        if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return Status::failure(cannotCreateMessage(kCopies[i].to));
+        const Status copied = copyFileInto(
+            platform::inFolder(folder, QLatin1String(kCopies[i].from)), kCopies[i].from, target);
+        if (!copied)
+            return copied;
+        if (!target.flush())
+            return Status::failure(writeErrorMessage());
+    }
+    for (QSaveFile* target : targets) {
+        if (!target->commit())
+            return Status::failure(writeErrorMessage());
+    }
+    return Status::success();
 }
 
 } // namespace linkbar::storage
