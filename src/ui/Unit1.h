@@ -172,6 +172,7 @@ private:
     QStringList FolderList;
     bool m_placed = false;        // centred on the screen at the first show
     bool m_sessionEnding = false; // the log-out question was answered: close without asking
+    bool m_loadedWhole = false;   // the load took in both data files whole
     Qt::MouseButton m_dragButton = Qt::NoButton; // the button dragging by the title strip
     QPoint m_dragOffset;                         // pointer position less the window's
     // Pointer watch: ticks in a row that found nothing changed, and what the last one found.
