@@ -1,12 +1,11 @@
 #include "platform/linux/OpenTarget.h"
 
 #include "platform/DiskFiles.h"
+#include "platform/RunnableFile.h"
 #include "platform/TextCodec.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QMimeDatabase>
-#include <QMimeType>
 #include <QRegularExpression>
 #include <QStringConverter>
 #include <QStringDecoder>
@@ -89,50 +88,6 @@ QString shortcutUrl(const QString& path)
     return QString();
 }
 
-// Files that the desktop's opener would run rather than show: programs and libraries, scripts
-// of every kind, launchers, and the programs and installers of other systems that an emulator
-// would start. Judged by the content type, as the opener itself judges: the execute bit says
-// nothing (every file on a FAT or NTFS drive carries it).
-bool wouldRun(const QString& path)
-{
-    static const char* const kRunnable[] = {
-        "application/x-executable", // also every script type derived from it
-        "application/x-pie-executable",
-        "application/x-sharedlib",
-        "application/x-shellscript",
-        "application/x-csh",
-        "application/x-perl",
-        "text/x-python",
-        "text/x-python3",
-        "application/x-ruby",
-        "application/x-php",
-        "text/tcl",
-        "text/x-tcl",
-        "application/x-lua",
-        "text/x-lua",
-        "application/javascript",
-        "application/x-desktop",
-        "application/vnd.appimage",
-        "application/x-iso9660-appimage",
-        "application/x-java-archive",
-        "application/x-java-jnlp-file",
-        "application/x-ms-dos-executable",
-        "application/x-ms-ne-executable",
-        "application/x-msdownload",
-        "application/vnd.microsoft.portable-executable",
-        "application/x-msi",
-        "application/x-ms-shortcut",
-        "text/vbscript",
-        "application/x-bat",
-    };
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
-    for (const char* runnable : kRunnable) {
-        if (type.inherits(QLatin1String(runnable)))
-            return true;
-    }
-    return false;
-}
-
 bool isWebOrMailScheme(const QString& scheme)
 {
     return scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
@@ -171,7 +126,7 @@ QString localTarget(const QString& path)
         const QString url = shortcutUrl(path);
         return isWebOrMailScheme(schemeOf(url)) ? url : QString();
     }
-    return wouldRun(path) ? QString() : fileUrl;
+    return isRunnableFile(path) ? QString() : fileUrl;
 }
 
 } // namespace
