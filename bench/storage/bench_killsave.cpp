@@ -98,7 +98,7 @@ int main(int argc, char** argv)
             qFatal("the saving child did not start");
         // Anywhere from the start of the save to a little past its usual end.
         QThread::usleep(random.bounded(quint32(saveMs * 1200) + 1));
-        if (child.state() == QProcess::NotRunning)
+        if (child.waitForFinished(0))
             ++finished;
         child.kill();
         child.waitForFinished(10000);

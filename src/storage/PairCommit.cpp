@@ -204,10 +204,13 @@ Status PairCommit::open()
     m_finals.clear();
     for (const QString& name : std::as_const(m_names)) {
         const QByteArray bareName = name.toLatin1();
-        const QString target = finalPath(platform::inFolder(m_folder, name));
+        const QString path = platform::inFolder(m_folder, name);
+        const QString target = finalPath(path);
         const QFileInfo old(target);
         // As QSaveFile refuses them: a folder in the way, or a file the user made read-only.
-        if (old.isDir() || (old.exists() && !old.isWritable()))
+        // Nor is a device or pipe that a link leads to replaced by a file.
+        const bool linkedToSpecial = target != path && old.exists() && !old.isFile();
+        if (old.isDir() || (old.exists() && !old.isWritable()) || linkedToSpecial)
             return Status::failure(cannotCreateMessage(bareName.constData()));
         auto file = std::make_unique<QSaveFile>(target + QLatin1String(kNewSuffix));
         // Never write into the old file in place: a failed save must leave it whole.

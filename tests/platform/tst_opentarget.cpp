@@ -114,6 +114,8 @@ void TestOpenTarget::decision_data()
         << toAnsi(path(QStringLiteral("收藏 夹.txt"))) << fileUrl(QStringLiteral("收藏 夹.txt"));
     QTest::newRow("folder") << toAnsi(path("folder")) << fileUrl("folder");
     QTest::newRow("missing file") << toAnsi(path("none.txt")) << nothing;
+    QTest::newRow("folder with dots") << QByteArray("/tmp/../") << "file:///";
+    QTest::newRow("folder with dots, file: URL") << QByteArray("FILE:/./") << "file:///";
     QTest::newRow("relative name") << QByteArray("page.txt") << nothing;
 
     // Internet shortcuts open the web or mail address inside them, and nothing else.

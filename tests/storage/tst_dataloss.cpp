@@ -87,6 +87,7 @@ private slots:
     void onlyRegularFilesAreRead();
     void limits_data();
     void limits();
+    void saveThroughLinkToPipe();
 };
 
 void TestDataLoss::killAtEveryStep_data()
@@ -394,6 +395,30 @@ void TestDataLoss::limits()
     const Status s = LoadAddressBook(book, dir.path(), &report, limits);
     QCOMPARE(s.message(), error);
     QCOMPARE(report.whole, error.isEmpty());
+}
+
+void TestDataLoss::saveThroughLinkToPipe()
+{
+#ifdef Q_OS_UNIX
+    // A data file linked to a pipe or a device is not replaced by a file where the link leads
+    // (as the superuser, that could be /dev/zero itself).
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString pipe = elsewhere.filePath("pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QVERIFY(QFile::link(pipe, dir.filePath(kTree)));
+    writeFile(dir.filePath(kAddresses), kOldAddresses);
+    AddressBook book;
+    fillNewBook(book);
+    const Status s = SaveAddressBook(book, dir.path());
+    QCOMPARE(s.message(), QStringLiteral("Cannot create file eadress.ead"));
+    QVERIFY(!QFileInfo(pipe).isFile());
+    QCOMPARE(fileNames(elsewhere.path()), QStringList({"pipe"}));
+    QCOMPARE(readFile(dir.filePath(kAddresses)), kOldAddresses);
+    QCOMPARE(othersIn(dir.path()), QStringList());
+#else
+    QSKIP("pipes are Unix files");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestDataLoss)

@@ -4,6 +4,7 @@
 #include "platform/RunnableFile.h"
 #include "platform/TextCodec.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -101,7 +102,9 @@ QString existingFileUrl(const QString& path)
     const QFileInfo info(path);
     if (!info.isAbsolute() || !info.exists())
         return QString();
-    return QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded);
+    // Cleaned: "/./" would otherwise give "//", and that the URL "file://", which names nothing.
+    return QUrl::fromLocalFile(QDir::cleanPath(info.absoluteFilePath()))
+        .toString(QUrl::FullyEncoded);
 }
 
 namespace {
