@@ -13,8 +13,9 @@ inline const char kAddressFileName[] = "urlmail.ead";
 
 // How much one load takes in: beyond it the load fails with "File %s is too large to load"
 // instead of running the program out of memory. A book of 100,000 nodes makes files of about
-// 6 MB together; the limits leave room for books far larger, and keep the memory a load needs
-// (about three times the file, and some 150 bytes a line) within what a desktop has.
+// 6 MB together and takes about 24 MB in memory; the limits leave room for books hundreds of
+// times larger, and keep what a load can take (up to about 2 GB at the limits) within what a
+// desktop has.
 struct LoadLimits
 {
     qint64 fileBytes = qint64(512) * 1024 * 1024;
