@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -42,7 +43,7 @@ QByteArray favoritesCategoryName()
     return name;
 }
 
-void RebuildFavoritesCategory(AddressBook& book, const QStringList& folders)
+void RebuildFavoritesCategory(AddressBook& book, const QStringList& folders, qsizetype maxEntries)
 {
     const QByteArray categoryName = favoritesCategoryName();
 
@@ -53,7 +54,10 @@ void RebuildFavoritesCategory(AddressBook& book, const QStringList& folders)
     // Every file in gathering order: the folders in turn, each one's files sorted by name.
     std::vector<std::pair<QByteArray, QByteArray>> entries;
     QStringList names;
+    bool full = false;
     for (const QString& listed : folders) {
+        if (full)
+            break;
         const QString folder = QDir::toNativeSeparators(listed);
         const QString prefix =
             folder.endsWith(QDir::separator()) ? folder : folder + QDir::separator();
@@ -65,9 +69,19 @@ void RebuildFavoritesCategory(AddressBook& book, const QStringList& folders)
             // Each entry is one line in each data file: a line break would split it in two.
             if (holdsLineBreak(name))
                 continue;
+            if (qsizetype(entries.size()) == maxEntries) {
+                full = true;
+                break;
+            }
             entries.emplace_back(entryName(platform::toAnsi(name)),
                                  platform::toAnsi(prefix + name));
         }
+    }
+    if (full) {
+        std::fprintf(stderr,
+                     "linkbar: the Favorites folder holds more than %lld files; the rest are "
+                     "left out\n",
+                     static_cast<long long>(maxEntries));
     }
     // Each one becomes the category's first child in turn, so the last file gathered ends first.
     book.AddFirstEntries(category, entries);

@@ -11,11 +11,16 @@ inline const char kFavoritesCategoryName[] = "IE收藏夹";
 // The Favorites category's name as the address book holds it (GBK).
 QByteArray favoritesCategoryName();
 
+// At most this many files become entries: a real Favorites folder holds hundreds, and every
+// entry is a line in both data files. Beyond it the rest are left out with a warning on stderr.
+inline constexpr qsizetype kMaxFavoritesEntries = 20000;
+
 // Replaces the last node named "IE收藏夹" with a new first category of that name holding one
 // entry per file of `folders` (each folder's files sorted by name, the last file gathered
 // first), named after the file less its last four bytes (the extension) and addressed by its full
-// path. Hidden and system files, and files whose path holds a line break, are left out. Never
-// reports anything.
-void RebuildFavoritesCategory(AddressBook& book, const QStringList& folders);
+// path. Hidden and system files, and files whose path holds a line break, are left out. Only the
+// first `maxEntries` files gathered are taken. Reports nothing but that warning.
+void RebuildFavoritesCategory(AddressBook& book, const QStringList& folders,
+                              qsizetype maxEntries = kMaxFavoritesEntries);
 
 } // namespace linkbar::favorites

@@ -3,52 +3,55 @@
 #include "platform/ProgramFolder.h"
 #include "storage/DataFiles.h"
 #include "storage/FailureLog.h"
+#include "storage/FileCopy.h"
 #include "storage/FileMessages.h"
 
-#include <QFile>
 #include <QSaveFile>
 
 namespace linkbar::storage {
 
 namespace {
 
-constexpr qint64 kCopyChunk = 64 * 1024;
-
-// Copies the bytes of one file to its backup. The old backup is replaced only by a complete
-// copy; on any failure it stays as it was.
-Status copyToBackup(const QString& folder, const char* from, const char* to)
+struct BackupCopy
 {
-    QFile source(platform::inFolder(folder, QString::fromLatin1(from)));
-    if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return logFailure(Status::failure(cannotOpenMessage(from)), "backup", {&source});
-    QSaveFile target(platform::inFolder(folder, QString::fromLatin1(to)));
-    target.setDirectWriteFallback(false);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return logFailure(Status::failure(cannotCreateMessage(to)), "backup", {&target});
+    const char* from;
+    const char* to;
+};
 
-    QByteArray chunk(kCopyChunk, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = source.read(chunk.data(), kCopyChunk);
-        if (n < 0)
-            return logFailure(Status::failure(readErrorMessage()), "backup", {&source});
-        if (n == 0)
-            break;
-        if (target.write(chunk.constData(), n) != n)
-            return logFailure(Status::failure(writeErrorMessage()), "backup", {&target});
-    }
-    if (!target.flush() || !target.commit())
-        return logFailure(Status::failure(writeErrorMessage()), "backup", {&target});
-    return Status::success();
-}
+// The address file first, then the tree file.
+const BackupCopy kCopies[] = {{kAddressFileName, kAddressBackupName},
+                              {kTreeFileName, kTreeBackupName}};
 
 } // namespace
 
 Status CopyDataFilesToBackup(const QString& folder)
 {
-    Status s = copyToBackup(folder, kAddressFileName, kAddressBackupName);
-    if (!s)
-        return s;
-    return copyToBackup(folder, kTreeFileName, kTreeBackupName);
+    // Both copies are written completely before either old backup is replaced, so that a
+    // failure leaves the two old backups together.
+    QSaveFile addressBackup(platform::inFolder(folder, QLatin1String(kCopies[0].to)));
+    QSaveFile treeBackup(platform::inFolder(folder, QLatin1String(kCopies[1].to)));
+    QSaveFile* const targets[] = {&addressBackup, &treeBackup};
+    for (int i = 0; i < 2; ++i) {
+        QSaveFile& target = *targets[i];
+        target.setDirectWriteFallback(false);
+        const QString to = platform::inFolder(folder, QLatin1String(kCopies[i].to));
+        if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return logFailure(Status::failure(cannotCreateMessage(kCopies[i].to)), "backup", to,
+                              &target);
+        const QString from = platform::inFolder(folder, QLatin1String(kCopies[i].from));
+        const Status copied = copyFileInto(from, kCopies[i].from, target);
+        if (!copied)
+            return logFailure(copied, "backup", target.error() != QFileDevice::NoError ? to : from,
+                              &target);
+        if (!target.flush())
+            return logFailure(Status::failure(writeErrorMessage()), "backup", to, &target);
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (!targets[i]->commit())
+            return logFailure(Status::failure(writeErrorMessage()), "backup",
+                              platform::inFolder(folder, QLatin1String(kCopies[i].to)), targets[i]);
+    }
+    return Status::success();
 }
 
 } // namespace linkbar::storage

@@ -1,13 +1,21 @@
 #include "storage/DataFiles.h"
 
+#include "platform/DiskFiles.h"
 #include "platform/ProgramFolder.h"
 #include "storage/AddressFile.h"
 #include "storage/FailureLog.h"
+#include "storage/FileCopy.h"
 #include "storage/FileMessages.h"
+#include "storage/LineSplitter.h"
+#include "storage/PairCommit.h"
 #include "storage/TreeFile.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
+#include <new>
 
 namespace linkbar::storage {
 
@@ -18,79 +26,178 @@ QString pathOf(const QString& folder, const char* fileName)
     return platform::inFolder(folder, QString::fromLatin1(fileName));
 }
 
-// The whole file in memory, or a failure naming the file.
-Status readWhole(const QString& folder, const char* fileName, QByteArray& content)
+// The two data files, the tree file first.
+QStringList dataFileNames()
+{
+    return {QLatin1String(kTreeFileName), QLatin1String(kAddressFileName)};
+}
+
+// The whole file in memory, or a failure naming the file. Only a regular file is read, and no
+// more of it than the limits allow, also when it grows while it is read.
+Status readWhole(const QString& folder, const char* fileName, const LoadLimits& limits,
+                 QByteArray& content)
 {
     QFile file(pathOf(folder, fileName));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!platform::DiskFiles::openRegular(file))
         return Status::failure(cannotOpenMessage(fileName));
-    content = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Status::failure(cannotOpenMessage(fileName));
+    const qint64 cap = limits.fileBytes;
+    const qint64 size = file.size();
+    if (size > cap)
+        return Status::failure(tooLargeMessage(fileName));
+    // One byte more than the file holds: a file that grew meanwhile shows here.
+    QByteArray data(qsizetype(size + 1), Qt::Uninitialized);
+    qsizetype used = 0;
+    for (;;) {
+        if (used == data.size()) {
+            if (used > cap)
+                return Status::failure(tooLargeMessage(fileName));
+            data.resize(qsizetype(std::min<qint64>(qint64(used) * 2, cap + 1)));
+        }
+        const qint64 n = file.read(data.data() + used, data.size() - used);
+        if (n < 0)
+            return Status::failure(cannotOpenMessage(fileName));
+        if (n == 0)
+            break;
+        used += qsizetype(n);
+    }
+    if (used > cap)
+        return Status::failure(tooLargeMessage(fileName));
+    data.truncate(used);
+    content = std::move(data);
     return Status::success();
 }
 
-Status loadTree(AddressBook& book, const QString& folder)
+// Reads a file and checks its number of lines against the limits. `cutShort` is set when a NUL
+// byte ends the text before the end of the file.
+Status readLines(const QString& folder, const char* fileName, const LoadLimits& limits,
+                 QByteArray& content, bool& cutShort)
+{
+    Status s = readWhole(folder, fileName, limits, content);
+    if (!s)
+        return s;
+    if (LineSplitter::count(content) > limits.lines)
+        return Status::failure(tooLargeMessage(fileName));
+    if (content.contains('\0'))
+        cutShort = true;
+    return Status::success();
+}
+
+Status loadTree(AddressBook& book, const QString& folder, const LoadLimits& limits, bool& cutShort)
 {
     QByteArray content;
-    Status s = readWhole(folder, kTreeFileName, content);
+    Status s = readLines(folder, kTreeFileName, limits, content, cutShort);
     if (!s)
         return s;
     return readTreeFile(book, content);
 }
 
-Status loadAddresses(AddressBook& book, const QString& folder)
+Status loadAddresses(AddressBook& book, const QString& folder, const LoadLimits& limits,
+                     bool& cutShort)
 {
     QByteArray content;
-    Status s = readWhole(folder, kAddressFileName, content);
+    Status s = readLines(folder, kAddressFileName, limits, content, cutShort);
     if (!s)
         return s;
     book.setLines(readAddressFile(content));
     return Status::success();
 }
 
-bool openForSave(QSaveFile& file)
+// A name beside the file that nothing else uses: "<file>.unread-<stamp>", "-2" and so on
+// appended should a file of that name exist already.
+QString unreadCopyPath(const QString& folder, const char* fileName, const QString& stamp)
 {
-    // Never write over the old file in place: a failed save must leave it whole.
-    file.setDirectWriteFallback(false);
-    return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    const QString base = pathOf(folder, fileName) + QStringLiteral(".unread-") + stamp;
+    QString path = base;
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
+        path = base + QLatin1Char('-') + QString::number(n);
+    return path;
+}
+
+// Copies each data file, as it is on disk, to a name of its own beside it. A file that is not
+// there, or not a regular file, holds nothing to keep.
+Status keepCopies(const QString& folder)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (const char* fileName : {kTreeFileName, kAddressFileName}) {
+        const QString source = pathOf(folder, fileName);
+        if (!QFileInfo(source).isFile())
+            continue;
+        const QString copyPath = unreadCopyPath(folder, fileName, stamp);
+        const QByteArray copyName = QFileInfo(copyPath).fileName().toLatin1();
+        QSaveFile copy(copyPath);
+        copy.setDirectWriteFallback(false);
+        if (!copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return Status::failure(cannotCreateMessage(copyName.constData()));
+        const Status copied = copyFileInto(source, fileName, copy);
+        if (!copied)
+            return copied;
+        if (!copy.commit())
+            return Status::failure(writeErrorMessage());
+    }
+    return Status::success();
 }
 
 } // namespace
 
-Status LoadAddressBook(AddressBook& book, const QString& folder)
+Status LoadAddressBook(AddressBook& book, const QString& folder, LoadReport* report,
+                       const LoadLimits& limits)
 {
+    if (report)
+        report->whole = false;
+    PairCommit::recover(folder, dataFileNames());
+
+    bool cutShort = false;
     book.beginReset();
     book.setLines({});
     book.clearTree();
-    const Status tree = loadTree(book, folder);
+    Status tree;
+    try {
+        tree = loadTree(book, folder, limits, cutShort);
+    } catch (const std::bad_alloc&) {
+        // What was read is let go: the memory is needed to go on.
+        book.clearTree();
+        tree = Status::failure(outOfMemoryMessage(kTreeFileName));
+    }
     book.endReset();
     // Without a whole tree the address file is not read: the address list stays empty.
     if (!tree)
         return tree;
-    return loadAddresses(book, folder);
+
+    Status addresses;
+    try {
+        addresses = loadAddresses(book, folder, limits, cutShort);
+    } catch (const std::bad_alloc&) {
+        book.setLines({});
+        addresses = Status::failure(outOfMemoryMessage(kAddressFileName));
+    }
+    if (!addresses)
+        return addresses;
+    if (report)
+        report->whole = !cutShort && size_t(book.nodeCount()) == book.lines().size();
+    return Status::success();
 }
 
-Status SaveAddressBook(const AddressBook& book, const QString& folder)
+Status SaveAddressBook(const AddressBook& book, const QString& folder, OldFiles oldFiles)
 {
-    // Both files go to temporary files first and replace the old ones only when both are
-    // complete, so a full disk or a failed write leaves the old pair as it was.
-    QSaveFile tree(pathOf(folder, kTreeFileName));
-    if (!openForSave(tree))
-        return logFailure(Status::failure(cannotCreateMessage(kTreeFileName)), "save", {&tree});
-    QSaveFile addresses(pathOf(folder, kAddressFileName));
-    if (!openForSave(addresses))
-        return logFailure(Status::failure(cannotCreateMessage(kAddressFileName)), "save",
-                          {&addresses});
+    // A save cut off earlier is finished first, so that the copies keep what is really there.
+    PairCommit::recover(folder, dataFileNames());
+    if (oldFiles == OldFiles::KeepCopies) {
+        const Status kept = keepCopies(folder);
+        if (!kept)
+            return kept;
+    }
 
-    if (!writeTreeFile(book, tree) || !writeAddressFile(book.lines(), addresses) || !tree.flush() ||
-        !addresses.flush())
-        return logFailure(Status::failure(writeErrorMessage()), "save", {&tree, &addresses});
-    // Each commit only renames a complete file into place; should the second rename fail, the
-    // new tree file stands beside the old address file.
-    if (!tree.commit() || !addresses.commit())
-        return logFailure(Status::failure(writeErrorMessage()), "save", {&tree, &addresses});
-    return Status::success();
+    PairCommit pair(folder, dataFileNames());
+    const Status opened = pair.open();
+    if (!opened)
+        return opened;
+    if (!writeTreeFile(book, pair.file(0)))
+        return logFailure(Status::failure(writeErrorMessage()), "save",
+                          pathOf(folder, kTreeFileName), &pair.file(0));
+    if (!writeAddressFile(book.lines(), pair.file(1)))
+        return logFailure(Status::failure(writeErrorMessage()), "save",
+                          pathOf(folder, kAddressFileName), &pair.file(1));
+    return pair.commit();
 }
 
 } // namespace linkbar::storage

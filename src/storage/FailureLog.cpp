@@ -34,4 +34,17 @@ Status logFailure(const Status& failure, const char* action,
     return failure;
 }
 
+Status logFailure(const Status& failure, const char* action, const QString& path,
+                  const QFileDevice* file)
+{
+    const int error = errno;
+    const QString reason = file != nullptr && file->error() != QFileDevice::NoError
+                               ? file->errorString()
+                               : failure.message();
+    qWarning("linkbar: %s failed: %s: %s (errno %d: %s)", action,
+             qPrintable(QDir::toNativeSeparators(path)), qPrintable(reason), error,
+             std::strerror(error));
+    return failure;
+}
+
 } // namespace linkbar::storage

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 class QFileDevice;
+class QString;
 
 namespace linkbar::storage {
 
@@ -13,5 +14,10 @@ namespace linkbar::storage {
 // error number. The boxes show only the failure's own message. Returns `failure`.
 Status logFailure(const Status& failure, const char* action,
                   std::initializer_list<const QFileDevice*> files);
+
+// The same for one file named by `path`: the system's reason when `file` has an error, else the
+// failure's own message. Returns `failure`.
+Status logFailure(const Status& failure, const char* action, const QString& path,
+                  const QFileDevice* file = nullptr);
 
 } // namespace linkbar::storage

@@ -20,6 +20,18 @@ inline QString writeErrorMessage()
     return QStringLiteral("Stream write error");
 }
 
+// A data file larger than a load takes in.
+inline QString tooLargeMessage(const char* fileName)
+{
+    return QStringLiteral("File %1 is too large to load").arg(QLatin1String(fileName));
+}
+
+// The memory ran out while a data file was being loaded.
+inline QString outOfMemoryMessage(const char* fileName)
+{
+    return QStringLiteral("Not enough memory to load file %1").arg(QLatin1String(fileName));
+}
+
 inline QString readErrorMessage()
 {
     return QStringLiteral("Stream read error");

@@ -56,19 +56,23 @@ bool LineSplitter::next(QByteArrayView& line)
     return true;
 }
 
+qsizetype LineSplitter::count(QByteArrayView text)
+{
+    LineSplitter counter(text);
+    QByteArrayView line;
+    qsizetype n = 0;
+    while (counter.next(line))
+        ++n;
+    return n;
+}
+
 std::vector<QByteArray> LineSplitter::split(QByteArrayView text)
 {
     std::vector<QByteArray> lines;
+    // One allocation for the list: count the lines first, a cheap pass.
+    lines.reserve(size_t(count(text)));
     LineSplitter splitter(text);
     QByteArrayView line;
-    {
-        // One allocation for the list: count the lines first, a cheap pass.
-        LineSplitter counter(text);
-        size_t count = 0;
-        while (counter.next(line))
-            ++count;
-        lines.reserve(count);
-    }
     while (splitter.next(line))
         lines.emplace_back(line.data(), line.size());
     return lines;

@@ -18,6 +18,9 @@ public:
     // the end of the text.
     bool next(QByteArrayView& line);
 
+    // The number of lines, without copying any.
+    static qsizetype count(QByteArrayView text);
+
     // Every line as its own byte array.
     static std::vector<QByteArray> split(QByteArrayView text);
 

@@ -112,7 +112,9 @@ void Tlinkbarfrm::FormCreate()
 {
     FolderList.clear();
     resize(kWidth, screenHeight() - kScreenMargin);
-    const Status loaded = storage::LoadAddressBook(m_book, m_services.programFolder);
+    storage::LoadReport report;
+    const Status loaded = storage::LoadAddressBook(m_book, m_services.programFolder, &report);
+    m_loadedWhole = report.whole;
     if (!loaded)
         showException(loaded.message());
 }
@@ -129,11 +131,15 @@ bool Tlinkbarfrm::FormCloseQuery()
 {
     switch (m_services.messageBoxes->askYesNoCancel(this, QString::fromUtf8(kSaveQuestion))) {
     case MessageBoxes::Answer::Yes: {
-        const Status saved = storage::SaveAddressBook(m_book, m_services.programFolder);
+        // Files the load did not take in whole are kept beside the new ones, not overwritten.
+        const Status saved = storage::SaveAddressBook(
+            m_book, m_services.programFolder,
+            m_loadedWhole ? storage::OldFiles::Replace : storage::OldFiles::KeepCopies);
         if (!saved) {
             showException(saved.message());
             return false;
         }
+        m_loadedWhole = true;
         return true;
     }
     case MessageBoxes::Answer::Cancel:

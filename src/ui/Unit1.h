@@ -206,6 +206,7 @@ private:
     QStringList FolderList;
     bool m_placed = false;        // centred on the screen at the first show
     bool m_sessionEnding = false; // the log-out question was answered: close without asking
+    bool m_loadedWhole = false;   // the load took in both data files whole
     Qt::MouseButton m_dragButton = Qt::NoButton; // the button dragging by the title strip
     QPoint m_dragStart;                          // where the pointer was pressed
     QPoint m_dragOffset;                         // pointer position less the window's

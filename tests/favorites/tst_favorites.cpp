@@ -134,6 +134,8 @@ private slots:
     void lineBreaksInNames();
     void unreadableItemsAreSkipped();
     void twoRefreshesAgree();
+    void caps();
+    void favoritesFolderThatIsALink();
 
 private:
     std::unique_ptr<QTemporaryDir> m_temp;
@@ -246,8 +248,14 @@ void TestFavorites::whatIsImported_data()
     QTest::newRow("dot folder and all below it")
         << QStringList{".cache/a.url", ".cache/sub/b.url", "..more/c.url"} << "IE收藏夹";
     QTest::newRow("folder like a hidden one") << QStringList{"Old/a.url"} << "IE收藏夹(a)";
+    // The walk stays inside the Favorites folder.
     QTest::newRow("link to a folder elsewhere")
-        << QStringList{"../elsewhere/e.url", "Out -> ../elsewhere"} << "IE收藏夹(e)";
+        << QStringList{"../elsewhere/e.url", "Out -> ../elsewhere"} << "IE收藏夹";
+    QTest::newRow("link to the root of the file system") << QStringList{"Root -> /"} << "IE收藏夹";
+    QTest::newRow("link up out of the folder")
+        << QStringList{"../beside.url", "Sub/out -> ../.."} << "IE收藏夹";
+    QTest::newRow("link to a folder inside")
+        << QStringList{"In/i.url", "Sub/again -> ../In"} << "IE收藏夹(i)";
 }
 
 void TestFavorites::whatIsImported()
@@ -430,6 +438,36 @@ void TestFavorites::twoRefreshesAgree()
     QCOMPARE(lines(b, m_root), firstLines);
     QCOMPARE(b.nodeCount(), 8);
     QCOMPARE(b.lines().size(), size_t(8));
+}
+
+void TestFavorites::caps()
+{
+    // Four folders of three files each: the walk stops at the folder cap, the rebuild at the
+    // file cap.
+    makeItems(m_root, {"a.url", "b.url", "c.url", "A/a.url", "A/b.url", "A/c.url", "B/a.url",
+                       "B/b.url", "B/c.url", "A/C/a.url", "A/C/b.url", "A/C/c.url"});
+    QCOMPARE(CollectFavoritesFolders(m_root, 4).size(), 4);
+    const QStringList some = CollectFavoritesFolders(m_root, 2);
+    QCOMPARE(some.size(), 2);
+    QCOMPARE(some.first(), m_root + '/');
+
+    const QStringList all = CollectFavoritesFolders(m_root);
+    AddressBook b;
+    RebuildFavoritesCategory(b, all, 5);
+    QCOMPARE(b.category(0)->childCount(), 5);
+    QCOMPARE(b.lines().size(), size_t(6));
+    // The first files gathered are the ones taken: the Favorites folder's own come first.
+    QCOMPARE(lines(b, m_root).section('|', -3), QStringLiteral("$/c.url|$/b.url|$/a.url"));
+}
+
+void TestFavorites::favoritesFolderThatIsALink()
+{
+    // The Favorites folder may itself be a link; links inside it to its own folders are followed.
+    makeItems(m_temp->filePath("Real"), {"r.url", "Sub/s.url"});
+    makeItems(m_temp->path(), {"Favorites -> Real", "Real/Again -> ../Real/Sub"});
+    AddressBook b;
+    refresh(b, m_root);
+    QCOMPARE(shape(b), QStringLiteral("IE收藏夹(s,r)"));
 }
 
 QTEST_APPLESS_MAIN(TestFavorites)

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace linkbar;
 using platform::toAnsi;
@@ -52,12 +53,34 @@ void TestOpenTarget::initTestCase()
         {QStringLiteral("other.url"), "[InternetShortcut]\r\nURL=smb://host/share\r\n"},
         {QStringLiteral("option.url"), "[InternetShortcut]\r\nURL=--help\r\n"},
         {QStringLiteral("empty.url"), ""},
+        // The read limit is 64 KiB: a URL line it cuts is not opened, one before it is.
+        {QStringLiteral("cut.url"),
+         "[InternetShortcut]\r\nURL=http://cut.example/" + QByteArray(70000, 'a') + "\r\n"},
+        {QStringLiteral("long.url"),
+         "[InternetShortcut]\r\nURL=http://long.example/\r\n" + QByteArray(70000, ';') + "\r\n"},
+        // What the desktop would run, whatever the execute bit says.
+        {QStringLiteral("run.sh"), "#!/bin/sh\necho run\n"},
+        {QStringLiteral("run"), "#!/bin/sh\necho run\n"},
+        {QStringLiteral("tool.py"), "print('run')\n"},
+        {QStringLiteral("tool.pl"), "print 'run';\n"},
+        {QStringLiteral("launcher.desktop"), "[Desktop Entry]\nType=Application\nExec=xterm\n"},
+        {QStringLiteral("launcher"), "[Desktop Entry]\nType=Application\nExec=xterm\n"},
+        {QStringLiteral("setup.exe"), "MZ\x90\0"},
+        {QStringLiteral("notes.txt"), "#!/bin/sh\nnot run: a text document\n"},
+        {QStringLiteral("report.pdf"), "%PDF-1.4\n"},
     };
     for (const auto& [name, content] : files) {
         QFile file(path(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(content), content.size());
     }
+
+    // A document on a FAT drive: the execute bit set on everything.
+    QVERIFY(QFile::setPermissions(path("report.pdf"), QFile::permissions(path("report.pdf")) |
+                                                          QFile::ExeOwner | QFile::ExeUser));
+    // A real program: this test itself.
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), path("program")));
+    QCOMPARE(::mkfifo(QFile::encodeName(path("pipe")).constData(), 0600), 0);
 
     // Relative names must not be found through the current directory.
     m_previousDirectory = QDir::currentPath();
@@ -91,6 +114,8 @@ void TestOpenTarget::decision_data()
         << toAnsi(path(QStringLiteral("收藏 夹.txt"))) << fileUrl(QStringLiteral("收藏 夹.txt"));
     QTest::newRow("folder") << toAnsi(path("folder")) << fileUrl("folder");
     QTest::newRow("missing file") << toAnsi(path("none.txt")) << nothing;
+    QTest::newRow("folder with dots") << QByteArray("/tmp/../") << "file:///";
+    QTest::newRow("folder with dots, file: URL") << QByteArray("FILE:/./") << "file:///";
     QTest::newRow("relative name") << QByteArray("page.txt") << nothing;
 
     // Internet shortcuts open the web or mail address inside them, and nothing else.
@@ -110,6 +135,42 @@ void TestOpenTarget::decision_data()
     QTest::newRow("shortcut, other scheme") << toAnsi(path("other.url")) << nothing;
     QTest::newRow("shortcut, option") << toAnsi(path("option.url")) << nothing;
     QTest::newRow("shortcut, empty") << toAnsi(path("empty.url")) << nothing;
+
+    // The cut-off URL line.
+    QTest::newRow("shortcut, URL line cut by the read limit") << toAnsi(path("cut.url")) << nothing;
+    QTest::newRow("shortcut, long file, URL line whole")
+        << toAnsi(path("long.url")) << "http://long.example/";
+
+    // What would run is not handed over; documents open, the execute bit notwithstanding.
+    QTest::newRow("shell script") << toAnsi(path("run.sh")) << nothing;
+    QTest::newRow("shell script, no extension") << toAnsi(path("run")) << nothing;
+    QTest::newRow("python script") << toAnsi(path("tool.py")) << nothing;
+    QTest::newRow("perl script") << toAnsi(path("tool.pl")) << nothing;
+    QTest::newRow("desktop launcher") << toAnsi(path("launcher.desktop")) << nothing;
+    QTest::newRow("desktop launcher, no extension") << toAnsi(path("launcher")) << nothing;
+    QTest::newRow("Windows program") << toAnsi(path("setup.exe")) << nothing;
+    QTest::newRow("program") << toAnsi(path("program")) << nothing;
+    QTest::newRow("pipe") << toAnsi(path("pipe")) << nothing;
+    QTest::newRow("text document beginning like a script")
+        << toAnsi(path("notes.txt")) << fileUrl("notes.txt");
+    QTest::newRow("document with the execute bit")
+        << toAnsi(path("report.pdf")) << fileUrl("report.pdf");
+
+    // A file: URL is the path it names, judged the same way.
+    QTest::newRow("file: URL, document")
+        << QUrl::fromLocalFile(path("page.txt")).toEncoded() << fileUrl("page.txt");
+    QTest::newRow("file: URL, GBK name with a space")
+        << toAnsi("file://" + path(QStringLiteral("收藏 夹.txt")))
+        << fileUrl(QStringLiteral("收藏 夹.txt"));
+    QTest::newRow("file: URL, folder") << toAnsi("file://" + path("folder")) << fileUrl("folder");
+    QTest::newRow("file: URL, shortcut")
+        << toAnsi("file://" + path("web.url")) << "http://www.example.com/";
+    QTest::newRow("file: URL, script") << toAnsi("file://" + path("run.sh")) << nothing;
+    QTest::newRow("FILE: URL, launcher") << toAnsi("FILE://" + path("launcher.desktop")) << nothing;
+    QTest::newRow("file: URL, program") << toAnsi("file:" + path("program")) << nothing;
+    QTest::newRow("file: URL, missing file") << toAnsi("file://" + path("none.txt")) << nothing;
+    QTest::newRow("file: URL, other host") << QByteArray("file://host/etc/passwd") << nothing;
+    QTest::newRow("file: URL, relative") << QByteArray("file:page.txt") << nothing;
 
     // Nothing that could reach the opener as an option, and nothing without a meaning here.
     QTest::newRow("option") << QByteArray("-x") << nothing;

@@ -62,9 +62,10 @@ void TestBackup::failures_data()
     QTest::addColumn<QByteArray>("addressBackupAfter");
 
     const QByteArray big(100000, 'u');
-    QTest::newRow("no tree file: the address backup is made")
+    // Both copies are written before either backup is replaced: the two stay a pair.
+    QTest::newRow("no tree file: neither backup is replaced")
         << QByteArray("-") << QByteArray("U") << QByteArray("old") << QByteArray("old") << qint64(0)
-        << QByteArray("old") << QByteArray("U");
+        << QByteArray("old") << QByteArray("old");
     QTest::newRow("no address file: nothing is copied")
         << QByteArray("T") << QByteArray("-") << QByteArray("old") << QByteArray("old") << qint64(0)
         << QByteArray("old") << QByteArray("old");
@@ -73,7 +74,7 @@ void TestBackup::failures_data()
         << QByteArray("old") << QByteArray("<missing>");
     QTest::newRow("tree backup is a folder")
         << QByteArray("T") << QByteArray("U") << QByteArray("/") << QByteArray("old") << qint64(0)
-        << QByteArray("<missing>") << QByteArray("U");
+        << QByteArray("<missing>") << QByteArray("old");
     QTest::newRow("disk full while copying")
         << QByteArray("T") << big << QByteArray("old") << QByteArray("old") << qint64(50000)
         << QByteArray("old") << QByteArray("old");

@@ -107,6 +107,8 @@ private slots:
     void closeGuard_data();
     void closeGuard();
     void failedSaveKeepsTheSideBarOpen();
+    void partialLoadKeepsTheFilesOnSave_data();
+    void partialLoadKeepsTheFilesOnSave();
     void menuShortcuts_data();
     void menuShortcuts();
     void selectingExpandsOneNode();
@@ -251,6 +253,52 @@ void TestSideBar::failedSaveKeepsTheSideBarOpen()
     // The user can go on and close without saving.
     fx.boxes.answers << MessageBoxes::Answer::No;
     QVERIFY(bar->close());
+}
+
+void TestSideBar::partialLoadKeepsTheFilesOnSave_data()
+{
+    QTest::addColumn<QByteArray>("tree"); // "-" for no file
+    QTest::addColumn<QByteArray>("addresses");
+    QTest::addColumn<QStringList>("errors");
+
+    QTest::newRow("bad level") << QByteArray("A\r\n\t\ta1\r\nB\r\n")
+                               << QByteArray("A\r\nhttp://a1\r\nB\r\n")
+                               << QStringList{"error: Invalid level (2) for item \"a1\""};
+    QTest::newRow("no tree file") << QByteArray("-") << QByteArray("A\r\nhttp://a1\r\n")
+                                  << QStringList{"error: Cannot open file eadress.ead."};
+    QTest::newRow("NUL in the tree file")
+        << QByteArray("A\r\n\0B\r\n", 7) << QByteArray("A\r\nB\r\n") << QStringList();
+}
+
+void TestSideBar::partialLoadKeepsTheFilesOnSave()
+{
+    QFETCH(QByteArray, tree);
+    QFETCH(QByteArray, addresses);
+    QFETCH(QStringList, errors);
+    Fixture fx(false);
+    const std::pair<const char*, QByteArray> files[] = {{"eadress.ead", tree},
+                                                        {"urlmail.ead", addresses}};
+    for (const auto& [name, bytes] : files) {
+        QFile file(fx.file(name));
+        if (bytes != "-")
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+    auto bar = fx.makeSideBar();
+    bar->show();
+    QCOMPARE(fx.boxes.shown, errors);
+
+    // Yes, the default answer, saves the book and keeps the files as they were beside it.
+    fx.boxes.answers << MessageBoxes::Answer::Yes;
+    QVERIFY(bar->close());
+    QCOMPARE(fx.boxes.shown, errors + QStringList{kSaveQuestion});
+    for (const auto& [name, bytes] : files) {
+        const QStringList kept =
+            QDir(fx.program.path()).entryList({QLatin1String(name) + ".unread-*"}, QDir::Files);
+        QCOMPARE(kept.size(), bytes == "-" ? 0 : 1);
+        if (!kept.isEmpty())
+            QCOMPARE(readAll(fx.program.filePath(kept.first())), bytes);
+        QVERIFY(readAll(fx.file(name)).startsWith(toAnsi(QStringLiteral("IE收藏夹\r\n"))));
+    }
 }
 
 void TestSideBar::menuShortcuts_data()

@@ -1,7 +1,10 @@
 #include "platform/linux/OpenTarget.h"
 
+#include "platform/DiskFiles.h"
+#include "platform/RunnableFile.h"
 #include "platform/TextCodec.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -38,13 +41,15 @@ QString schemeOf(const QString& text)
 
 // The URL= value of the [InternetShortcut] section, read the way the Windows profile functions
 // read it: names without regard to case, the first section and the first key of that name,
-// blanks around the value and one pair of enclosing quotes removed.
+// blanks around the value and one pair of enclosing quotes removed. A value whose line the read
+// limit cut off is no value: its end is not known.
 QString shortcutUrl(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!DiskFiles::openRegular(file))
         return QString();
     const QByteArray bytes = file.read(kShortcutReadLimit);
+    const bool cutOff = !file.atEnd() && !file.read(1).isEmpty();
 
     QString text;
     if (const auto encoding = QStringConverter::encodingForData(bytes))
@@ -55,8 +60,8 @@ QString shortcutUrl(const QString& path)
     bool inSection = false;
     bool sectionSeen = false;
     const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    for (const QString& rawLine : lines) {
-        const QString line = rawLine.trimmed();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines.at(i).trimmed();
         if (line.startsWith(QLatin1Char('['))) {
             if (sectionSeen)
                 break;
@@ -73,6 +78,8 @@ QString shortcutUrl(const QString& path)
         if (equals < 0 ||
             line.left(equals).trimmed().compare(QLatin1String("URL"), Qt::CaseInsensitive) != 0)
             continue;
+        if (cutOff && i + 1 == lines.size())
+            return QString();
         QString value = line.mid(equals + 1).trimmed();
         if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) &&
             value.endsWith(QLatin1Char('"')))
@@ -95,27 +102,54 @@ QString existingFileUrl(const QString& path)
     const QFileInfo info(path);
     if (!info.isAbsolute() || !info.exists())
         return QString();
-    return QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded);
+    // Cleaned: "/./" would otherwise give "//", and that the URL "file://", which names nothing.
+    return QUrl::fromLocalFile(QDir::cleanPath(info.absoluteFilePath()))
+        .toString(QUrl::FullyEncoded);
 }
 
-QString openTarget(const QByteArray& address)
-{
-    const QString text = fromAnsi(address);
-    if (!schemeOf(text).isEmpty())
-        return text;
+namespace {
 
-    const QString fileUrl = existingFileUrl(text);
+// The target for a local path: a folder or a document as a file:// URL, an Internet shortcut's
+// web or mail address; nothing for what is not there, is no regular file, or would run.
+QString localTarget(const QString& path)
+{
+    const QString fileUrl = existingFileUrl(path);
     if (fileUrl.isEmpty())
+        return QString();
+    const QFileInfo info(path);
+    if (info.isDir())
+        return fileUrl;
+    // Pipes, devices and sockets are nothing to show.
+    if (!info.isFile())
         return QString();
 
     // Linux has no opener for Windows Internet shortcuts: open the address inside instead, and
     // only a web or mail address, never a local file or a script.
-    const QFileInfo info(text);
-    if (info.isFile() && info.suffix().compare(QLatin1String("url"), Qt::CaseInsensitive) == 0) {
-        const QString url = shortcutUrl(text);
+    if (info.suffix().compare(QLatin1String("url"), Qt::CaseInsensitive) == 0) {
+        const QString url = shortcutUrl(path);
         return isWebOrMailScheme(schemeOf(url)) ? url : QString();
     }
-    return fileUrl;
+    return isRunnableFile(path) ? QString() : fileUrl;
+}
+
+} // namespace
+
+QString openTarget(const QByteArray& address)
+{
+    const QString text = fromAnsi(address);
+    const QString scheme = schemeOf(text);
+    if (scheme.isEmpty())
+        return localTarget(text);
+    // A file: URL names a local path, and is judged as that path.
+    if (scheme == QLatin1String("file")) {
+        const QUrl url(text);
+        const QString host = url.host();
+        if (!url.isValid() || !url.isLocalFile() ||
+            !(host.isEmpty() || host == QLatin1String("localhost")))
+            return QString();
+        return localTarget(url.toLocalFile());
+    }
+    return text;
 }
 
 } // namespace linkbar::platform

@@ -10,10 +10,13 @@ namespace linkbar::platform {
 // with a scheme, so the opener can never take it for one of its options.
 //
 // - "scheme:..." (http, https, ftp, mailto and any other URL): the address, unchanged.
-// - The absolute path of an existing file or folder: its file:// URL.
+// - The absolute path of an existing folder or document (a regular file): its file:// URL.
+//   Nothing for a file the desktop would run rather than show, by its content type: programs,
+//   libraries, scripts, launchers (".desktop"), Windows programs.
 // - An existing Internet shortcut (".url", as Windows keeps in its Favorites): the URL= of its
-//   [InternetShortcut] section, for http, https, ftp and mailto only; nothing else in the file
-//   is used.
+//   [InternetShortcut] section, for http, https, ftp and mailto only, and only when the read
+//   limit did not cut that line; nothing else in the file is used.
+// - A "file:" URL: judged as the local path it names.
 // - Anything else: nothing.
 QString openTarget(const QByteArray& address);
 

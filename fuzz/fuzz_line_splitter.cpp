@@ -1,0 +1,47 @@
+// The line splitter against a plain byte-by-byte reading of the same rules: a line ends at CR,
+// LF or CR LF; LF CR is two breaks; a NUL ends the text; a last line without a break counts, a
+// break at the very end starts no further line.
+
+#include "FuzzCheck.h"
+#include "storage/LineSplitter.h"
+
+#include <cstdint>
+#include <vector>
+
+using namespace linkbar;
+
+namespace {
+
+std::vector<QByteArray> plainSplit(QByteArrayView text)
+{
+    std::vector<QByteArray> lines;
+    QByteArray line;
+    bool open = false; // a line has begun and not yet ended
+    for (qsizetype i = 0; i < text.size() && text[i] != '\0'; ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            open = false;
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            line += c;
+            open = true;
+        }
+    }
+    if (open)
+        lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArrayView text(reinterpret_cast<const char*>(data), qsizetype(size));
+    const std::vector<QByteArray> lines = storage::LineSplitter::split(text);
+    FUZZ_CHECK(lines == plainSplit(text));
+    FUZZ_CHECK(storage::LineSplitter::count(text) == qsizetype(lines.size()));
+    return 0;
+}

@@ -1,0 +1,425 @@
+// Whatever happens to the program or its files, what the user had on disk stays somewhere:
+// a save cut off at any moment, a load that did not take the files in whole, files that are not
+// what they seem.
+
+#include "StorageTestHelpers.h"
+#include "storage/DataFiles.h"
+#include "storage/PairCommit.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+using namespace linkbar;
+using namespace linkbar::storage;
+using namespace storagetest;
+
+Q_DECLARE_METATYPE(linkbar::storage::PairCommit::Step)
+
+namespace {
+
+const QString kTree = "eadress.ead";
+const QString kAddresses = "urlmail.ead";
+
+// The book on disk before a save, and the one the save writes.
+const QByteArray kOldTree = "Old\r\n\told entry\r\n";
+const QByteArray kOldAddresses = "Old\r\nhttp://old.example\r\n";
+const QByteArray kNewTree = "New\r\n\tfirst\r\n\tsecond\r\nOther\r\n";
+const QByteArray kNewAddresses = "New\r\nhttp://first.example\r\nmailto:second@example.com\r\n"
+                                 "Other\r\n";
+
+void fillNewBook(AddressBook& book)
+{
+    buildTree(book, {"New", ">first", ">second", "Other"});
+    book.setLines({"New", "http://first.example", "mailto:second@example.com", "Other"});
+}
+
+#ifdef Q_OS_UNIX
+PairCommit::Step g_killAt = PairCommit::Step::Done;
+
+void killAtStep(PairCommit::Step step)
+{
+    if (step == g_killAt)
+        ::raise(SIGKILL);
+}
+#endif
+
+// The names in the folder that are not data files.
+QStringList othersIn(const QString& folder)
+{
+    QStringList names = fileNames(folder);
+    names.removeAll(kTree);
+    names.removeAll(kAddresses);
+    return names;
+}
+
+// All the bytes of a literal, NULs included.
+template <size_t N> QByteArray bytes(const char (&text)[N])
+{
+    return QByteArray(text, qsizetype(N - 1));
+}
+
+QStringList unreadCopies(const QString& folder, const QString& fileName)
+{
+    return QDir(folder).entryList({fileName + ".unread-*"}, QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+class TestDataLoss : public QObject
+{
+    Q_OBJECT
+private slots:
+    void killAtEveryStep_data();
+    void killAtEveryStep();
+    void leftOversAtStart_data();
+    void leftOversAtStart();
+    void partialLoadKeepsTheFiles_data();
+    void partialLoadKeepsTheFiles();
+    void keptCopiesHaveNamesOfTheirOwn();
+    void onlyRegularFilesAreRead_data();
+    void onlyRegularFilesAreRead();
+    void limits_data();
+    void limits();
+    void saveThroughLinkToPipe();
+};
+
+void TestDataLoss::killAtEveryStep_data()
+{
+    QTest::addColumn<PairCommit::Step>("step");
+    QTest::addColumn<bool>("linked"); // the data files are links to files in another folder
+    QTest::addColumn<bool>("becomesNew");
+
+    using Step = PairCommit::Step;
+    const struct
+    {
+        const char* name;
+        Step step;
+        bool becomesNew;
+    } steps[] = {
+        {"opened", Step::Opened, false},
+        {"first written", Step::FirstWritten, false},
+        {"all written", Step::AllWritten, false},
+        {"journal written", Step::JournalWritten, true},
+        {"first replaced", Step::FirstReplaced, true},
+        {"all replaced", Step::AllReplaced, true},
+        {"done", Step::Done, true},
+    };
+    for (bool linked : {false, true}) {
+        for (const auto& s : steps) {
+            QTest::addRow("%s%s", s.name, linked ? ", linked" : "")
+                << s.step << linked << s.becomesNew;
+        }
+    }
+}
+
+void TestDataLoss::killAtEveryStep()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(PairCommit::Step, step);
+    QFETCH(bool, linked);
+    QFETCH(bool, becomesNew);
+
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    // Where the bytes live: the data folder itself, or the targets of its links.
+    const QString home = linked ? elsewhere.path() : dir.path();
+    writeFile(QDir(home).filePath(kTree), kOldTree);
+    writeFile(QDir(home).filePath(kAddresses), kOldAddresses);
+    if (linked) {
+        QVERIFY(QFile::link(QDir(home).filePath(kTree), dir.filePath(kTree)));
+        QVERIFY(QFile::link(QDir(home).filePath(kAddresses), dir.filePath(kAddresses)));
+    }
+
+    // The save runs in a child process that is killed at the step.
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        g_killAt = step;
+        PairCommit::setStepHook(killAtStep);
+        AddressBook book;
+        fillNewBook(book);
+        SaveAddressBook(book, dir.path());
+        ::_exit(0); // the step never came
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(WTERMSIG(status), SIGKILL);
+
+    // The next start: the pair is all old or all new, and loads whole.
+    AddressBook book;
+    LoadReport report;
+    QVERIFY(LoadAddressBook(book, dir.path(), &report).ok());
+    QVERIFY(report.whole);
+    QCOMPARE(readFile(dir.filePath(kTree)), becomesNew ? kNewTree : kOldTree);
+    QCOMPARE(readFile(dir.filePath(kAddresses)), becomesNew ? kNewAddresses : kOldAddresses);
+    // Nothing of the save is left, and links stay links.
+    if (linked) {
+        QCOMPARE(othersIn(dir.path()), QStringList());
+        QCOMPARE(fileNames(home), QStringList({kTree, kAddresses}));
+        QVERIFY(QFileInfo(dir.filePath(kTree)).isSymLink());
+        QVERIFY(QFileInfo(dir.filePath(kAddresses)).isSymLink());
+    } else {
+        QCOMPARE(fileNames(dir.path()), QStringList({kTree, kAddresses}));
+    }
+
+    // And the next save goes through.
+    AddressBook other;
+    buildTree(other, {"Z"});
+    other.setLines({"Z"});
+    QVERIFY(SaveAddressBook(other, dir.path()).ok());
+    QCOMPARE(readFile(dir.filePath(kTree)), QByteArray("Z\r\n"));
+    QCOMPARE(readFile(dir.filePath(kAddresses)), QByteArray("Z\r\n"));
+#else
+    QSKIP("needs a child process that can be killed at a step");
+#endif
+}
+
+void TestDataLoss::leftOversAtStart_data()
+{
+    // Files beside the old pair when the program starts, as "name=bytes" items.
+    QTest::addColumn<QByteArrayList>("present");
+    QTest::addColumn<QStringList>("remaining"); // names besides the data files afterwards
+
+    QTest::newRow("new files without a journal")
+        << QByteArrayList{"eadress.ead.new=" + kNewTree, "urlmail.ead.new=" + kNewAddresses}
+        << QStringList();
+    QTest::newRow("temporary files of a file being written")
+        << QByteArrayList{"eadress.ead.new.aB3xY9=half",
+                          "urlmail.ead.new.Q1w2E3=", "eadress.ead.journal.zz99AA=linkbar"}
+        << QStringList();
+    QTest::newRow("a journal that is not one")
+        << QByteArrayList{"eadress.ead.journal=garbage\n", "eadress.ead.new=" + kNewTree,
+                          "urlmail.ead.new=" + kNewAddresses}
+        << QStringList();
+    QTest::newRow("a journal whose new file is short")
+        << QByteArrayList{"eadress.ead.journal=linkbar commit\n36\teadress.ead.new\teadress.ead\n"
+                          "56\turlmail.ead.new\turlmail.ead\nend\n",
+                          "eadress.ead.new=" + kNewTree.left(10),
+                          "urlmail.ead.new=" + kNewAddresses}
+        << QStringList();
+    QTest::newRow("the user's own files stay")
+        << QByteArrayList{"eadress.ead.backup=mine", "urlmail.ead.old=mine",
+                          "eadress.ead.new2=mine", "eadress.ead.unread-20260101-120000=mine"}
+        << QStringList({"eadress.ead.backup", "eadress.ead.new2",
+                        "eadress.ead.unread-20260101-120000", "urlmail.ead.old"});
+}
+
+void TestDataLoss::leftOversAtStart()
+{
+    QFETCH(QByteArrayList, present);
+    QFETCH(QStringList, remaining);
+    QTemporaryDir dir;
+    writeFile(dir.filePath(kTree), kOldTree);
+    writeFile(dir.filePath(kAddresses), kOldAddresses);
+    for (const QByteArray& item : present) {
+        const qsizetype equals = item.indexOf('=');
+        writeFile(dir.filePath(QString::fromLatin1(item.left(equals))), item.mid(equals + 1));
+    }
+
+    AddressBook book;
+    QVERIFY(LoadAddressBook(book, dir.path()).ok());
+    QCOMPARE(readFile(dir.filePath(kTree)), kOldTree);
+    QCOMPARE(readFile(dir.filePath(kAddresses)), kOldAddresses);
+    QCOMPARE(othersIn(dir.path()), remaining);
+}
+
+void TestDataLoss::partialLoadKeepsTheFiles_data()
+{
+    QTest::addColumn<QByteArray>("tree"); // "-" for no file
+    QTest::addColumn<QByteArray>("addresses");
+    QTest::addColumn<bool>("whole");
+
+    QTest::newRow("both read whole")
+        << QByteArray("A\r\n\ta1\r\n") << QByteArray("A\r\nhttp://a1\r\n") << true;
+    QTest::newRow("CR LF or not, whole")
+        << QByteArray("A\n\ta1") << QByteArray("A\rhttp://a1") << true;
+    QTest::newRow("bad level") << QByteArray("A\r\n\t\ta1\r\nB\r\n")
+                               << QByteArray("A\r\nhttp://a1\r\nB\r\n") << false;
+    QTest::newRow("no tree file") << QByteArray("-") << QByteArray("A\r\nhttp://a1\r\n") << false;
+    QTest::newRow("no address file") << QByteArray("A\r\n\ta1\r\n") << QByteArray("-") << false;
+    QTest::newRow("NUL in the tree file")
+        << bytes("A\r\n\ta1\r\n\0B\r\n") << QByteArray("A\r\nhttp://a1\r\n") << false;
+    QTest::newRow("NUL in the address file")
+        << QByteArray("A\r\n\ta1\r\n") << bytes("A\r\nhttp://a1\0\r\nB\r\n") << false;
+    QTest::newRow("fewer address lines than nodes")
+        << QByteArray("A\r\n\ta1\r\n\ta2\r\n") << QByteArray("A\r\nhttp://a1\r\n") << false;
+    QTest::newRow("more address lines than nodes")
+        << QByteArray("A\r\n") << QByteArray("A\r\nhttp://a1\r\n") << false;
+}
+
+void TestDataLoss::partialLoadKeepsTheFiles()
+{
+    QFETCH(QByteArray, tree);
+    QFETCH(QByteArray, addresses);
+    QFETCH(bool, whole);
+    QTemporaryDir dir;
+    placeFile(dir.filePath(kTree), tree);
+    placeFile(dir.filePath(kAddresses), addresses);
+    writeFile(dir.filePath("eadress.bak"), "tree backup");
+    writeFile(dir.filePath("urlmail.bak"), "address backup");
+
+    AddressBook book;
+    LoadReport report;
+    LoadAddressBook(book, dir.path(), &report);
+    QCOMPARE(report.whole, whole);
+    // The user changes something and saves, as the side bar does. (With fewer address lines than
+    // nodes the category's line cannot be added.)
+    book.AddCategory("Added");
+    QVERIFY(
+        SaveAddressBook(book, dir.path(), report.whole ? OldFiles::Replace : OldFiles::KeepCopies)
+            .ok());
+
+    // The files as they were are kept, byte for byte, under names of their own.
+    const std::pair<QString, QByteArray> originals[] = {{kTree, tree}, {kAddresses, addresses}};
+    for (const auto& [name, original] : originals) {
+        const QStringList copies = unreadCopies(dir.path(), name);
+        if (whole || original == "-") {
+            QCOMPARE(copies, QStringList());
+        } else {
+            QCOMPARE(copies.size(), qsizetype(1));
+            QCOMPARE(readFile(dir.filePath(copies.first())), original);
+        }
+    }
+    // The backups are not touched, and the data files hold the book.
+    QCOMPARE(readFile(dir.filePath("eadress.bak")), QByteArray("tree backup"));
+    QCOMPARE(readFile(dir.filePath("urlmail.bak")), QByteArray("address backup"));
+    QVERIFY(readFile(dir.filePath(kTree)).endsWith("Added\r\n"));
+    QByteArray lines;
+    for (const QByteArray& line : book.lines())
+        lines += line + "\r\n";
+    QCOMPARE(readFile(dir.filePath(kAddresses)), lines);
+}
+
+void TestDataLoss::keptCopiesHaveNamesOfTheirOwn()
+{
+    // Three saves within one second each keep their own copies; none replaces another.
+    QTemporaryDir dir;
+    AddressBook book;
+    fillNewBook(book);
+    for (int i = 0; i < 3; ++i) {
+        writeFile(dir.filePath(kTree), "tree " + QByteArray::number(i));
+        writeFile(dir.filePath(kAddresses), "addresses " + QByteArray::number(i));
+        QVERIFY(SaveAddressBook(book, dir.path(), OldFiles::KeepCopies).ok());
+    }
+    QByteArrayList kept;
+    for (const QString& name : unreadCopies(dir.path(), kTree))
+        kept << readFile(dir.filePath(name));
+    std::sort(kept.begin(), kept.end());
+    QCOMPARE(kept, QByteArrayList({"tree 0", "tree 1", "tree 2"}));
+    QCOMPARE(unreadCopies(dir.path(), kAddresses).size(), qsizetype(3));
+}
+
+void TestDataLoss::onlyRegularFilesAreRead_data()
+{
+#ifdef Q_OS_UNIX
+    QTest::addColumn<QString>("special"); // the data file made special
+    QTest::addColumn<QString>("kind");    // "fifo" or "zero", a link to /dev/zero
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("tree file is a pipe")
+        << kTree << "fifo" << QStringLiteral("Cannot open file eadress.ead");
+    QTest::newRow("address file is a pipe")
+        << kAddresses << "fifo" << QStringLiteral("Cannot open file urlmail.ead");
+    QTest::newRow("tree file is /dev/zero")
+        << kTree << "zero" << QStringLiteral("Cannot open file eadress.ead");
+    QTest::newRow("address file is /dev/zero")
+        << kAddresses << "zero" << QStringLiteral("Cannot open file urlmail.ead");
+#endif
+}
+
+void TestDataLoss::onlyRegularFilesAreRead()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QString, special);
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    writeFile(dir.filePath(kTree), "A\r\n\ta1\r\n");
+    writeFile(dir.filePath(kAddresses), "A\r\nhttp://a1\r\n");
+    const QString path = dir.filePath(special);
+    QFile::remove(path);
+    if (kind == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link("/dev/zero", path));
+
+    // The load does not wait on the pipe, nor read the device for ever.
+    AddressBook book;
+    LoadReport report;
+    const Status s = LoadAddressBook(book, dir.path(), &report);
+    QCOMPARE(s.message(), error);
+    QVERIFY(!report.whole);
+#else
+    QSKIP("pipes and devices are Unix files");
+#endif
+}
+
+void TestDataLoss::limits_data()
+{
+    QTest::addColumn<qint64>("fileBytes");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("error");
+
+    // The tree file is 9 bytes, the address file 16; each holds 3 lines.
+    QTest::newRow("within both") << qint64(16) << 3 << QString();
+    QTest::newRow("tree file too long")
+        << qint64(8) << 3 << QStringLiteral("File eadress.ead is too large to load");
+    QTest::newRow("address file too long")
+        << qint64(15) << 3 << QStringLiteral("File urlmail.ead is too large to load");
+    QTest::newRow("too many lines")
+        << qint64(16) << 2 << QStringLiteral("File eadress.ead is too large to load");
+}
+
+void TestDataLoss::limits()
+{
+    QFETCH(qint64, fileBytes);
+    QFETCH(int, lines);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    writeFile(dir.filePath(kTree), "A\r\n\ta\r\n\tb");
+    writeFile(dir.filePath(kAddresses), "A\r\nhttp://a\r\nb\r\n");
+
+    LoadLimits limits;
+    limits.fileBytes = fileBytes;
+    limits.lines = lines;
+    AddressBook book;
+    LoadReport report;
+    const Status s = LoadAddressBook(book, dir.path(), &report, limits);
+    QCOMPARE(s.message(), error);
+    QCOMPARE(report.whole, error.isEmpty());
+}
+
+void TestDataLoss::saveThroughLinkToPipe()
+{
+#ifdef Q_OS_UNIX
+    // A data file linked to a pipe or a device is not replaced by a file where the link leads
+    // (as the superuser, that could be /dev/zero itself).
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString pipe = elsewhere.filePath("pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QVERIFY(QFile::link(pipe, dir.filePath(kTree)));
+    writeFile(dir.filePath(kAddresses), kOldAddresses);
+    AddressBook book;
+    fillNewBook(book);
+    const Status s = SaveAddressBook(book, dir.path());
+    QCOMPARE(s.message(), QStringLiteral("Cannot create file eadress.ead"));
+    QVERIFY(!QFileInfo(pipe).isFile());
+    QCOMPARE(fileNames(elsewhere.path()), QStringList({"pipe"}));
+    QCOMPARE(readFile(dir.filePath(kAddresses)), kOldAddresses);
+    QCOMPARE(othersIn(dir.path()), QStringList());
+#else
+    QSKIP("pipes are Unix files");
+#endif
+}
+
+QTEST_GUILESS_MAIN(TestDataLoss)
+#include "tst_dataloss.moc"
