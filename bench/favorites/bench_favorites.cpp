@@ -100,10 +100,10 @@ int main(int argc, char** argv)
         found = listing.count('\n');
 
         if (run > 0) {
-            collectMs.push_back(collected / 1e6);
-            rebuildMs.push_back((rebuilt - collected) / 1e6);
-            refreshMs.push_back(rebuilt / 1e6);
-            findMs.push_back(listed / 1e6);
+            collectMs.push_back(static_cast<double>(collected) / 1e6);
+            rebuildMs.push_back(static_cast<double>(rebuilt - collected) / 1e6);
+            refreshMs.push_back(static_cast<double>(rebuilt) / 1e6);
+            findMs.push_back(static_cast<double>(listed) / 1e6);
         }
     }
 
