@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(g++ cmake make qt6-base-dev fonts-wqy-microhei)
 if [[ "${1:-}" == "test" ]]; then
-    packages+=(xvfb xauth x11-utils xdotool imagemagick)
+    packages+=(xvfb xauth x11-utils xdotool imagemagick clang-format clang-tidy)
 fi
 
 missing=()

@@ -1,11 +1,12 @@
 // The side bar's tree commands: tool bar, pop-up menu and tree events.
+#include "ui/Unit1.h"
+
 #include "favorites/FavoritesCategory.h"
 #include "model/Node.h"
 #include "platform/AddressOpener.h"
 #include "platform/TextCodec.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TreeModel.h"
-#include "ui/Unit1.h"
 #include "ui/add.h"
 #include "ui/changeurl.h"
 #include "ui/setup.h"
