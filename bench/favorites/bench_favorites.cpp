@@ -45,13 +45,21 @@ bool makeFavorites(const QString& root)
     return true;
 }
 
+// The book is built in step, so no add can fail; one that did would make the figures meaningless.
 void fillBook(AddressBook& book)
 {
     for (int c = 0; c < kBookCategories; ++c) {
-        Node* category = book.AddCategory("Category " + QByteArray::number(c)).node;
-        for (int e = 0; e < kBookEntriesPerCategory; ++e)
-            book.AddEntry(category, "Entry " + QByteArray::number(e),
-                          "http://example.com/" + QByteArray::number(c * 1000 + e));
+        const AddressBook::AddResult category =
+            book.AddCategory("Category " + QByteArray::number(c));
+        if (!category.status.ok())
+            qFatal("cannot build the book: %s", qPrintable(category.status.message()));
+        for (int e = 0; e < kBookEntriesPerCategory; ++e) {
+            const AddressBook::AddResult entry =
+                book.AddEntry(category.node, "Entry " + QByteArray::number(e),
+                              "http://example.com/" + QByteArray::number(c * 1000 + e));
+            if (!entry.status.ok())
+                qFatal("cannot build the book: %s", qPrintable(entry.status.message()));
+        }
     }
 }
 

@@ -1,4 +1,7 @@
-#include "platform/HelpViewer.h"
+#include "support/DataFileNames.h"
+#include "support/Files.h"
+#include "support/RecordingHelpViewer.h"
+#include "support/ScriptedMessageBoxes.h"
 #include "ui/AppIcon.h"
 #include "ui/Fonts.h"
 #include "ui/MessageBoxes.h"
@@ -18,54 +21,25 @@
 #include <memory>
 
 using namespace linkbar;
+using testsupport::kAddressFile;
+using testsupport::kTreeFile;
 
 namespace {
-
-class RecordingHelpViewer : public platform::HelpViewer
-{
-public:
-    void showTopic(const QString& helpFilePath, const QString& topic) override
-    {
-        calls << helpFilePath + QLatin1Char('|') + topic;
-    }
-    QStringList calls;
-};
-
-class RecordingMessageBoxes : public ui::MessageBoxes
-{
-public:
-    void showError(QWidget*, const QString& message) override { shown << message; }
-    void showNotice(QWidget*, const QString& text) override { shown << text; }
-    Answer askYesNoCancel(QWidget*, const QString& question) override
-    {
-        shown << question;
-        return Answer::Cancel;
-    }
-    Answer askYesNo(QWidget*, const QString& question) override
-    {
-        shown << question;
-        return Answer::No;
-    }
-    QStringList shown;
-};
 
 // Every Help and About dialog of these tests uses one fixture folder with both data files.
 struct AboutFixture
 {
     AboutFixture()
     {
-        for (const char* name : {"eadress.ead", "urlmail.ead"}) {
-            QFile file(folder.filePath(QLatin1String(name)));
-            if (file.open(QIODevice::WriteOnly))
-                file.write("A\r\n");
-        }
+        for (const QString& name : {kTreeFile, kAddressFile})
+            testsupport::writeFile(folder.filePath(name), "A\r\n");
         services.programFolder = folder.path();
         services.helpViewer = &help;
         services.messageBoxes = &boxes;
     }
     QTemporaryDir folder;
-    RecordingHelpViewer help;
-    RecordingMessageBoxes boxes;
+    testsupport::RecordingHelpViewer help;
+    testsupport::ScriptedMessageBoxes boxes;
     ui::SideBarServices services;
 };
 
@@ -100,7 +74,9 @@ void perform(QDialog& dialog, const QStringList& steps)
         QWidget* focus = QApplication::focusWidget();
         if (step.startsWith(QLatin1String("click:"))) {
             QWidget* target = control(dialog, step.mid(6));
-            QVERIFY2(target, qPrintable(step));
+            if (target == nullptr)
+                qFatal("the step %s names no control of %s", qPrintable(step),
+                       qPrintable(dialog.objectName()));
             QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(6, target->height() / 2));
         } else if (step.startsWith(QLatin1String("type:"))) {
             QTest::keyClicks(focus, step.mid(5));
@@ -544,7 +520,7 @@ void TestDialogs::aboutKeys_data()
         << QStringList{"Tab", "Tab", "Esc"} << true << none << 0;
     QTest::newRow("Enter presses 关闭 first") << QStringList{"Return"} << true << none << 0;
     QTest::newRow("Enter on 备份")
-        << QStringList{"Tab", "Return"} << false << QStringList{"备份成功."} << 0;
+        << QStringList{"Tab", "Return"} << false << QStringList{"notice: 备份成功."} << 0;
     QTest::newRow("Enter on 帮助") << QStringList{"Tab", "Tab", "Return"} << false << none << 1;
 }
 
@@ -570,7 +546,7 @@ void TestDialogs::aboutFocusComesBack()
     QVERIFY(fixture.boxes.shown.isEmpty());
 
     QVERIFY(!runModal(form, {"Return"}));
-    QCOMPARE(fixture.boxes.shown, QStringList{"备份成功."});
+    QCOMPARE(fixture.boxes.shown, QStringList{"notice: 备份成功."});
 }
 
 void TestDialogs::helpFoundWhateverTheCurrentDirectory()
@@ -596,12 +572,12 @@ void TestDialogs::backupReports_data()
     QTest::addColumn<int>("clicks");
     QTest::addColumn<QStringList>("notices");
 
-    QTest::newRow("done") << QStringList{} << 1 << QStringList{"备份成功."};
-    QTest::newRow("twice in a row") << QStringList{} << 2 << QStringList{"备份成功.", "备份成功."};
-    QTest::newRow("tree file missing")
-        << QStringList{"eadress.ead"} << 1 << QStringList{"备份错误."};
-    QTest::newRow("address file missing")
-        << QStringList{"urlmail.ead"} << 1 << QStringList{"备份错误."};
+    const QString done = QStringLiteral("notice: 备份成功.");
+    const QString failed = QStringLiteral("notice: 备份错误.");
+    QTest::newRow("done") << QStringList{} << 1 << QStringList{done};
+    QTest::newRow("twice in a row") << QStringList{} << 2 << QStringList{done, done};
+    QTest::newRow("tree file missing") << QStringList{kTreeFile} << 1 << QStringList{failed};
+    QTest::newRow("address file missing") << QStringList{kAddressFile} << 1 << QStringList{failed};
 }
 
 void TestDialogs::backupReports()
