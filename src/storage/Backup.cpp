@@ -11,7 +11,7 @@ namespace linkbar::storage {
 
 namespace {
 
-constexpr qint64 kCopyChunk = 64 * 1024;
+constexpr qint64 kCopyChunk = qint64{64} * 1024;
 
 // Copies the bytes of one file to its backup. The old backup is replaced only by a complete
 // copy; on any failure it stays as it was.

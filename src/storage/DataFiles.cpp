@@ -62,7 +62,7 @@ Status LoadAddressBook(AddressBook& book, const QString& folder)
     book.beginReset();
     book.setLines({});
     book.clearTree();
-    const Status tree = loadTree(book, folder);
+    Status tree = loadTree(book, folder);
     book.endReset();
     // Without a whole tree the address file is not read: the address list stays empty.
     if (!tree)

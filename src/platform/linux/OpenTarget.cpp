@@ -15,7 +15,7 @@ namespace linkbar::platform {
 namespace {
 
 // Internet shortcuts are a few hundred bytes; nothing past this is read.
-const qint64 kShortcutReadLimit = 64 * 1024;
+const qint64 kShortcutReadLimit = qint64{64} * 1024;
 
 // The scheme of "scheme:rest" in lower case, or an empty string. One letter before the colon
 // is a Windows drive ("C:\..."), not a scheme.
@@ -100,11 +100,11 @@ QString existingFileUrl(const QString& path)
 
 QString openTarget(const QByteArray& address)
 {
-    const QString text = fromAnsi(address);
+    QString text = fromAnsi(address);
     if (!schemeOf(text).isEmpty())
         return text;
 
-    const QString fileUrl = existingFileUrl(text);
+    QString fileUrl = existingFileUrl(text);
     if (fileUrl.isEmpty())
         return QString();
 
