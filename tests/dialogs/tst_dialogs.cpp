@@ -304,35 +304,28 @@ void TestDialogs::closing_data()
 
     // The field is the name for the Add dialog and the address for the Modify dialog.
     const QString name = QStringLiteral("sina");
-    QTest::newRow("add: Enter") << "Form2" << QStringList{"type:sina", "Return"} << true << name;
-    QTest::newRow("add: click 添加")
-        << "Form2" << QStringList{"type:sina", "click:Button1"} << true << name;
-    QTest::newRow("add: Enter on a radio button presses 添加")
-        << "Form2" << QStringList{"type:sina", "Tab", "Tab", "Tab", "Return"} << true << name;
-    QTest::newRow("add: click 取消")
-        << "Form2" << QStringList{"type:sina", "click:Button2"} << true << "";
-    QTest::newRow("add: Esc") << "Form2" << QStringList{"type:sina", "Esc"} << true << "";
-    QTest::newRow("add: Enter on 取消")
-        << "Form2" << QStringList{"type:sina", "Tab", "Tab", "Tab", "Tab", "Return"} << true << "";
-    QTest::newRow("add: Shift+Esc does nothing")
-        << "Form2" << QStringList{"type:sina", "Shift+Esc"} << false << name;
-    QTest::newRow("add: closed by the window manager")
-        << "Form2" << QStringList{"type:sina", "close"} << true << name;
-    QTest::newRow("add: empty name") << "Form2" << QStringList{"Return"} << true << "";
+    using L = QStringList;
+    // clang-format off
+    //                                                            dialog     steps                                                   closes    field
+    QTest::newRow("add: Enter")                                << "Form2" << L{"type:sina", "Return"}                             << true   << name;
+    QTest::newRow("add: click 添加")                           << "Form2" << L{"type:sina", "click:Button1"}                      << true   << name;
+    QTest::newRow("add: Enter on a radio button presses 添加") << "Form2" << L{"type:sina", "Tab", "Tab", "Tab", "Return"}        << true   << name;
+    QTest::newRow("add: click 取消")                           << "Form2" << L{"type:sina", "click:Button2"}                      << true   << "";
+    QTest::newRow("add: Esc")                                  << "Form2" << L{"type:sina", "Esc"}                                << true   << "";
+    QTest::newRow("add: Enter on 取消")                        << "Form2" << L{"type:sina", "Tab", "Tab", "Tab", "Tab", "Return"} << true   << "";
+    QTest::newRow("add: Shift+Esc does nothing")               << "Form2" << L{"type:sina", "Shift+Esc"}                          << false  << name;
+    QTest::newRow("add: closed by the window manager")         << "Form2" << L{"type:sina", "close"}                              << true   << name;
+    QTest::newRow("add: empty name")                           << "Form2" << L{"Return"}                                          << true   << "";
 
-    QTest::newRow("modify: Enter") << "Form3" << QStringList{"Return"} << true << kAddress;
-    QTest::newRow("modify: click 修改")
-        << "Form3" << QStringList{"click:Button1"} << true << kAddress;
-    QTest::newRow("modify: new address")
-        << "Form3" << QStringList{"type:mailto:a@b.cn", "Return"} << true << "mailto:a@b.cn";
-    QTest::newRow("modify: field emptied")
-        << "Form3" << QStringList{"Backspace", "Return"} << true << "";
-    QTest::newRow("modify: click 取消") << "Form3" << QStringList{"click:Button2"} << true << "";
-    QTest::newRow("modify: Esc") << "Form3" << QStringList{"Esc"} << true << "";
-    QTest::newRow("modify: Enter on 取消")
-        << "Form3" << QStringList{"Tab", "Tab", "Return"} << true << "";
-    QTest::newRow("modify: closed by the window manager")
-        << "Form3" << QStringList{"close"} << true << kAddress;
+    QTest::newRow("modify: Enter")                             << "Form3" << L{"Return"}                                          << true   << kAddress;
+    QTest::newRow("modify: click 修改")                        << "Form3" << L{"click:Button1"}                                   << true   << kAddress;
+    QTest::newRow("modify: new address")                       << "Form3" << L{"type:mailto:a@b.cn", "Return"}                    << true   << "mailto:a@b.cn";
+    QTest::newRow("modify: field emptied")                     << "Form3" << L{"Backspace", "Return"}                             << true   << "";
+    QTest::newRow("modify: click 取消")                        << "Form3" << L{"click:Button2"}                                   << true   << "";
+    QTest::newRow("modify: Esc")                               << "Form3" << L{"Esc"}                                             << true   << "";
+    QTest::newRow("modify: Enter on 取消")                     << "Form3" << L{"Tab", "Tab", "Return"}                            << true   << "";
+    QTest::newRow("modify: closed by the window manager")      << "Form3" << L{"close"}                                           << true   << kAddress;
+    // clang-format on
 }
 
 void TestDialogs::closing()
@@ -428,18 +421,16 @@ void TestDialogs::selectAllOnFocus_data()
     QTest::addColumn<QString>("focus");
     QTest::addColumn<QString>("selected");
 
-    QTest::newRow("modify dialog opens") << "Form3" << QStringList{} << "Edit1" << kAddress;
-    QTest::newRow("modify: Tab round")
-        << "Form3" << QStringList{"Tab", "Tab", "Tab"} << "Edit1" << kAddress;
-    QTest::newRow("modify: mouse click") << "Form3" << QStringList{"Tab", "click:Edit1"} << "Edit1"
-                                         << "";
-    QTest::newRow("add: Tab into the address") << "Form2" << QStringList{"Tab"} << "Edit2"
-                                               << "http://";
-    QTest::newRow("add: Shift+Tab into the address")
-        << "Form2" << QStringList{"Shift+Tab", "Shift+Tab", "Shift+Tab", "Shift+Tab"} << "Edit2"
-        << "http://";
-    QTest::newRow("add: mouse click") << "Form2" << QStringList{"click:Edit2"} << "Edit2"
-                                      << "";
+    using L = QStringList;
+    // clang-format off
+    //                                                  dialog     steps                                                    focus      selected
+    QTest::newRow("modify dialog opens")             << "Form3" << L{}                                                   << "Edit1" << kAddress;
+    QTest::newRow("modify: Tab round")               << "Form3" << L{"Tab", "Tab", "Tab"}                                << "Edit1" << kAddress;
+    QTest::newRow("modify: mouse click")             << "Form3" << L{"Tab", "click:Edit1"}                               << "Edit1" << "";
+    QTest::newRow("add: Tab into the address")       << "Form2" << L{"Tab"}                                              << "Edit2" << "http://";
+    QTest::newRow("add: Shift+Tab into the address") << "Form2" << L{"Shift+Tab", "Shift+Tab", "Shift+Tab", "Shift+Tab"} << "Edit2" << "http://";
+    QTest::newRow("add: mouse click")                << "Form2" << L{"click:Edit2"}                                      << "Edit2" << "";
+    // clang-format on
 }
 
 void TestDialogs::selectAllOnFocus()
