@@ -1,0 +1,37 @@
+#include "support/SideBarOptions.h"
+
+namespace testsupport {
+
+SideBarOptions& SideBarOptions::dataFiles(const QByteArray& treeFile, const QByteArray& addressFile)
+{
+    m_treeFile = treeFile;
+    m_addressFile = addressFile;
+    return *this;
+}
+
+SideBarOptions& SideBarOptions::noDataFiles()
+{
+    m_treeFile.reset();
+    m_addressFile.reset();
+    return *this;
+}
+
+SideBarOptions& SideBarOptions::favorite(const QString& fileName)
+{
+    m_favorites << fileName;
+    return *this;
+}
+
+SideBarOptions& SideBarOptions::noDialogs()
+{
+    m_dialogs = false;
+    return *this;
+}
+
+SideBarOptions& SideBarOptions::hidden()
+{
+    m_shown = false;
+    return *this;
+}
+
+} // namespace testsupport
