@@ -35,14 +35,12 @@ void TestRealWindow::sideBarOnTheScreen()
     QVERIFY(dir.isValid());
     const QString exe = dir.filePath(QStringLiteral("linkbar"));
     QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("eadress.ead")),
-                      toAnsi(QString::fromUtf8(kTreeFile))));
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("urlmail.ead")),
-                      toAnsi(QString::fromUtf8(kAddressFile))));
+    writeFile(dir.filePath(kTreeFile), toAnsi(QString::fromUtf8(kTreeFile)));
+    writeFile(dir.filePath(kAddressFile), toAnsi(QString::fromUtf8(kAddressFile)));
     const QString favorites = dir.filePath(QStringLiteral("home/Favorites"));
     QVERIFY(QDir().mkpath(favorites));
-    QVERIFY(writeFile(favorites + QStringLiteral("/Debian.url"), "[InternetShortcut]\r\n"));
-    QVERIFY(writeFile(favorites + QStringLiteral("/Qt文档.url"), "[InternetShortcut]\r\n"));
+    writeFile(favorites + QStringLiteral("/Debian.url"), "[InternetShortcut]\r\n");
+    writeFile(favorites + QStringLiteral("/Qt文档.url"), "[InternetShortcut]\r\n");
 
     const QProcessEnvironment env = programEnvironment(dir.filePath(QStringLiteral("home")));
     QVERIFY(env.contains(QStringLiteral("DISPLAY")));
@@ -104,10 +102,10 @@ void TestRealWindow::sideBarOnTheScreen()
     QCOMPARE(bar.exitStatus(), QProcess::NormalExit);
     QCOMPARE(bar.exitCode(), 0);
 
-    const QByteArray tree = readFile(dir.filePath(QStringLiteral("eadress.ead")));
+    const QByteArray tree = readFile(dir.filePath(kTreeFile));
     QCOMPARE(tree, toAnsi(QStringLiteral("IE收藏夹\r\n\tQt文档\r\n\tDebian\r\n")) +
                        toAnsi(QString::fromUtf8(kTreeFile)));
-    const QByteArray addresses = readFile(dir.filePath(QStringLiteral("urlmail.ead")));
+    const QByteArray addresses = readFile(dir.filePath(kAddressFile));
     QVERIFY(addresses.startsWith(
         toAnsi(QStringLiteral("IE收藏夹\r\n") + favorites + QStringLiteral("/Qt文档.url\r\n"))));
 }

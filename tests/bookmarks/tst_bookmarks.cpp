@@ -1,10 +1,11 @@
 // The link rule, the bookmark file reader and the import and export built on them.
-#include "BookShape.h"
 #include "bookmarks/BookmarkExport.h"
 #include "bookmarks/BookmarkFile.h"
 #include "bookmarks/BookmarkImport.h"
 #include "bookmarks/LinkRule.h"
 #include "platform/TextCodec.h"
+#include "support/BookShape.h"
+#include "support/VerifyOk.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -12,8 +13,8 @@
 
 using namespace linkbar;
 using namespace linkbar::bookmarks;
-using booktest::shape;
 using platform::toAnsi;
+using testsupport::shape;
 
 namespace {
 
@@ -207,7 +208,7 @@ void TestBookmarks::importsAnExport()
     AddressBook book;
     book.AddCategory("old");
     const AddressBook::AddResult last = import.addTo(book);
-    QVERIFY(last.status.ok());
+    QVERIFY_OK(last);
     QCOMPARE(last.node, book.category(3));
     QCOMPARE(shape(book),
              toAnsi(QStringLiteral("old,bookmarks(张三,www.sina.com.cn),书签栏(百度一下，你就知道),"
@@ -253,7 +254,7 @@ void TestBookmarks::exportsTheBook()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.html"));
-    QVERIFY(BookmarkExport::writeFile(book, path).ok());
+    QVERIFY_OK(BookmarkExport::writeFile(book, path));
     QFile written(path);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), expected);
@@ -280,7 +281,7 @@ void TestBookmarks::roundTrip()
     const std::optional<BookmarkFile> file = BookmarkFile::parse(BookmarkExport::toHtml(book));
     QVERIFY(file);
     AddressBook back;
-    QVERIFY(BookmarkImport(*file, QStringLiteral("unused")).addTo(back).status.ok());
+    QVERIFY_OK(BookmarkImport(*file, QStringLiteral("unused")).addTo(back));
     QCOMPARE(shape(back), shape(book));
     QCOMPARE(lines(back), lines(book));
 }

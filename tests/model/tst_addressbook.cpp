@@ -382,7 +382,7 @@ void TestAddressBook::moveNeedsTheWholeSubtreesLines()
              QStringLiteral("List index out of bounds (6)"));
     QCOMPARE(lines(b), QByteArray("A|@a1|@a2|@a3|B|@b1"));
     // An entry moves within the lines there are.
-    QVERIFY(b.MoveNode(b.category(0)->child(0), b.category(0), 2).ok());
+    QVERIFY_OK(b.MoveNode(b.category(0)->child(0), b.category(0), 2));
     QCOMPARE(lines(b), QByteArray("A|@a2|@a3|@a1|B|@b1"));
     QCOMPARE(shape(b), QByteArray("A(a2,a3,a1),B(b1(c1)),C"));
 }
@@ -396,7 +396,7 @@ void TestAddressBook::addEntriesMatchesOneAtATime()
     for (const char* parent : {"A", "b1", "C"}) {
         for (const auto& it : items)
             one.AddEntry(one.FindLastByText(parent), it.first, it.second);
-        QVERIFY(bulk.AddEntries(bulk.FindLastByText(parent), items).ok());
+        QVERIFY_OK(bulk.AddEntries(bulk.FindLastByText(parent), items));
         QCOMPARE(shape(bulk), shape(one));
         QCOMPARE(lines(bulk), lines(one));
         QCOMPARE(bulk.nodeCount(), one.nodeCount());
@@ -420,8 +420,8 @@ void TestAddressBook::positionsAmongManyCategories()
                        "@" + QByteArray::number(i) + "-" + QByteArray::number(j));
     }
     checkAligned(b);
-    QVERIFY(b.MoveNode(b.category(8), nullptr, 0).ok());
-    QVERIFY(b.MoveNode(b.category(3)->child(1), b.category(7), 0).ok());
+    QVERIFY_OK(b.MoveNode(b.category(8), nullptr, 0));
+    QVERIFY_OK(b.MoveNode(b.category(3)->child(1), b.category(7), 0));
     checkAligned(b);
 }
 

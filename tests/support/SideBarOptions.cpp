@@ -2,7 +2,8 @@
 
 namespace testsupport {
 
-SideBarOptions& SideBarOptions::dataFiles(const QByteArray& treeFile, const QByteArray& addressFile)
+SideBarOptions& SideBarOptions::dataFiles(const std::optional<QByteArray>& treeFile,
+                                          const std::optional<QByteArray>& addressFile)
 {
     m_treeFile = treeFile;
     m_addressFile = addressFile;

@@ -15,8 +15,9 @@ namespace testsupport {
 class SideBarOptions
 {
 public:
-    // The data files hold these bytes.
-    SideBarOptions& dataFiles(const QByteArray& treeFile, const QByteArray& addressFile);
+    // The data files hold these bytes; a file given as nullopt is not there.
+    SideBarOptions& dataFiles(const std::optional<QByteArray>& treeFile,
+                              const std::optional<QByteArray>& addressFile);
     // No data files, as at the program's first start.
     SideBarOptions& noDataFiles();
     // An Internet shortcut of this name in the Favorites folder.

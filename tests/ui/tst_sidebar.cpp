@@ -252,15 +252,13 @@ void TestSideBar::partialLoadKeepsTheFilesOnSave()
     QFETCH(QByteArray, tree);
     QFETCH(QByteArray, addresses);
     QFETCH(QStringList, errors);
-    Fixture fx(false);
-    const std::pair<const char*, QByteArray> files[] = {{"eadress.ead", tree},
-                                                        {"urlmail.ead", addresses}};
-    for (const auto& [name, bytes] : files) {
-        QFile file(fx.file(name));
-        if (bytes != "-")
-            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-    }
-    auto bar = fx.makeSideBar();
+    // "-" is no file.
+    const auto file = [](const QByteArray& bytes) {
+        return bytes == "-" ? std::nullopt : std::optional<QByteArray>(bytes);
+    };
+    SideBarFixture fx(options(false).dataFiles(file(tree), file(addresses)));
+    const std::pair<QString, QByteArray> files[] = {{kTreeFile, tree}, {kAddressFile, addresses}};
+    auto& bar = fx.bar;
     bar->show();
     QCOMPARE(fx.boxes.shown, errors);
 
@@ -270,11 +268,12 @@ void TestSideBar::partialLoadKeepsTheFilesOnSave()
     QCOMPARE(fx.boxes.shown, errors + QStringList{kSaveQuestion});
     for (const auto& [name, bytes] : files) {
         const QStringList kept =
-            QDir(fx.program.path()).entryList({QLatin1String(name) + ".unread-*"}, QDir::Files);
+            QDir(fx.program.path()).entryList({name + ".unread-*"}, QDir::Files);
         QCOMPARE(kept.size(), bytes == "-" ? 0 : 1);
         if (!kept.isEmpty())
-            QCOMPARE(readAll(fx.program.filePath(kept.first())), bytes);
-        QVERIFY(readAll(fx.file(name)).startsWith(toAnsi(QStringLiteral("IE收藏夹\r\n"))));
+            QCOMPARE(testsupport::readFile(fx.programFile(kept.first())), bytes);
+        QVERIFY(testsupport::readFile(fx.programFile(name))
+                    .startsWith(toAnsi(QStringLiteral("IE收藏夹\r\n"))));
     }
 }
 
