@@ -181,7 +181,7 @@ inline QList<quint32> motifHints(const QString& window)
                       {QStringLiteral("-id"), window, QStringLiteral("_MOTIF_WM_HINTS")});
     QList<quint32> fields;
     const QRegularExpression number(QStringLiteral("0x[0-9a-fA-F]+|\\b\\d+\\b"));
-    const int eq = r.out.indexOf(QLatin1Char('='));
+    const qsizetype eq = r.out.indexOf(QLatin1Char('='));
     if (!r.ok() || eq < 0)
         return fields;
     for (auto it = number.globalMatch(r.out.mid(eq + 1)); it.hasNext();)

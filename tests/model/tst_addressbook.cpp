@@ -36,13 +36,13 @@ void fillExample(AddressBook& b)
 // entry's line its name after "@", so that every line says whose it is.
 void fillMovable(AddressBook& b)
 {
-    Node* a = b.AddCategory("A").node;
+    Node* a = require(b.AddCategory("A"));
     for (const char* name : {"a1", "a2", "a3"})
-        b.AddEntry(a, name, QByteArray("@") + name);
-    Node* bb = b.AddCategory("B").node;
-    Node* b1 = b.AddEntry(bb, "b1", "@b1").node;
-    b.AddEntry(b1, "c1", "@c1");
-    b.AddCategory("C");
+        require(b.AddEntry(a, name, QByteArray("@") + name));
+    Node* bb = require(b.AddCategory("B"));
+    Node* b1 = require(b.AddEntry(bb, "b1", "@b1"));
+    require(b.AddEntry(b1, "c1", "@c1"));
+    require(b.AddCategory("C"));
 }
 
 // Every node stands at its pre-order index and its line is its own.
@@ -395,7 +395,7 @@ void TestAddressBook::addEntriesMatchesOneAtATime()
         fillMovable(*b);
     for (const char* parent : {"A", "b1", "C"}) {
         for (const auto& it : items)
-            one.AddEntry(one.FindLastByText(parent), it.first, it.second);
+            require(one.AddEntry(one.FindLastByText(parent), it.first, it.second));
         QVERIFY_OK(bulk.AddEntries(bulk.FindLastByText(parent), items));
         QCOMPARE(shape(bulk), shape(one));
         QCOMPARE(lines(bulk), lines(one));
@@ -414,10 +414,10 @@ void TestAddressBook::positionsAmongManyCategories()
     // Positions of categories are counted from whichever end is nearer.
     AddressBook b;
     for (int i = 0; i < 9; ++i) {
-        Node* c = b.AddCategory(QByteArray::number(i)).node;
+        Node* c = require(b.AddCategory(QByteArray::number(i)));
         for (int j = 0; j < i % 3; ++j)
-            b.AddEntry(c, QByteArray::number(i) + "-" + QByteArray::number(j),
-                       "@" + QByteArray::number(i) + "-" + QByteArray::number(j));
+            require(b.AddEntry(c, QByteArray::number(i) + "-" + QByteArray::number(j),
+                               "@" + QByteArray::number(i) + "-" + QByteArray::number(j)));
     }
     checkAligned(b);
     QVERIFY_OK(b.MoveNode(b.category(8), nullptr, 0));

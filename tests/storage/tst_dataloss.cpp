@@ -145,7 +145,8 @@ void TestDataLoss::killAtEveryStep()
         PairCommit::setStepHook(killAtStep);
         AddressBook book;
         fillNewBook(book);
-        SaveAddressBook(book, dir.path());
+        // Killed inside: the outcome is never seen.
+        (void)SaveAddressBook(book, dir.path());
         ::_exit(0); // the step never came
     }
     int status = 0;
@@ -268,11 +269,12 @@ void TestDataLoss::partialLoadKeepsTheFiles()
 
     AddressBook book;
     LoadReport report;
-    LoadAddressBook(book, dir.path(), &report);
+    // Some of these loads fail: the report says what was taken in.
+    (void)LoadAddressBook(book, dir.path(), &report);
     QCOMPARE(report.whole, whole);
     // The user changes something and saves, as the side bar does. (With fewer address lines than
     // nodes the category's line cannot be added.)
-    book.AddCategory("Added");
+    (void)book.AddCategory("Added");
     QVERIFY_OK(
         SaveAddressBook(book, dir.path(), report.whole ? OldFiles::Replace : OldFiles::KeepCopies));
 
