@@ -237,7 +237,7 @@ Status AddressBook::AddEntries(Node* parent,
 
 Status AddressBook::MoveNode(Node* node, Node* parent, int row)
 {
-    const Status refused = Status::failure(QStringLiteral("Cannot move the node there"));
+    Status refused = Status::failure(QStringLiteral("Cannot move the node there"));
     // A category's line is its name and an entry's its address: neither can become the other.
     if (node->isCategory() != (parent == nullptr))
         return refused;

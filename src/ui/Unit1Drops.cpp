@@ -34,7 +34,7 @@ const char kImportQuestionEnd[] = " 个书签?";
 const char kAddEntryFailed[] = "请\"新建分类\"或先选中\"分类\"!";
 
 // A bookmark file larger than this is not read.
-constexpr qint64 kLargestBookmarkFile = 64 * 1024 * 1024;
+constexpr qint64 kLargestBookmarkFile = qint64{64} * 1024 * 1024;
 // How long a drag rests on a closed category before it opens.
 constexpr int kOpenDelay = 700;
 // A drag this close to the tree's top or bottom edge scrolls it.
