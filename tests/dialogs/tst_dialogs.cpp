@@ -567,12 +567,15 @@ void TestDialogs::helpHandOver_data()
     // "chm" is the help file's topic, "page" the bundled introduction, "" nothing.
     QTest::addColumn<QString>("handedOver");
 
-    QTest::newRow("help file and a viewer") << true << true << true << "chm";
-    QTest::newRow("help file, no bundled help") << true << true << false << "chm";
-    QTest::newRow("help file without a viewer") << true << false << true << "page";
-    QTest::newRow("no help file") << false << true << true << "page";
-    QTest::newRow("help file without a viewer, no bundled help") << true << false << false << "";
-    QTest::newRow("neither") << false << true << false << "";
+    // clang-format off
+    //                                                                help file  viewer     bundled    handed over
+    QTest::newRow("help file and a viewer")                        << true    << true    << true    << "chm";
+    QTest::newRow("help file, no bundled help")                    << true    << true    << false   << "chm";
+    QTest::newRow("help file without a viewer")                    << true    << false   << true    << "page";
+    QTest::newRow("no help file")                                  << false   << true    << true    << "page";
+    QTest::newRow("help file without a viewer, no bundled help")   << true    << false   << false   << "";
+    QTest::newRow("neither")                                       << false   << true    << false   << "";
+    // clang-format on
 }
 
 void TestDialogs::helpHandOver()
