@@ -40,9 +40,9 @@ int main(int argc, char** argv)
         const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
                                       std::istreambuf_iterator<char>());
         static const std::uint8_t none = 0;
-        LLVMFuzzerTestOneInput(
-            bytes.empty() ? &none : reinterpret_cast<const std::uint8_t*>(bytes.data()),
-            bytes.size());
+        LLVMFuzzerTestOneInput(bytes.empty() ? &none
+                                             : reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                               bytes.size());
     }
     std::printf("%zu inputs replayed\n", inputs.size());
     return 0;

@@ -36,8 +36,9 @@ QByteArray written(const AddressBook& book)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     AddressBook first;
-    storage::readTreeFile(first, QByteArrayView(reinterpret_cast<const char*>(data),
-                                                qsizetype(size))); // may stop at a bad level
+    // A bad level stops the reading; what was read before it is checked all the same.
+    (void)storage::readTreeFile(
+        first, QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
     const std::vector<std::pair<int, QByteArray>> read = records(first);
     FUZZ_CHECK(int(read.size()) == first.nodeCount());
     for (const auto& [depth, text] : read) {

@@ -45,13 +45,21 @@ bool makeFavorites(const QString& root)
     return true;
 }
 
+// The book is built in step, so no add can fail; one that did would make the figures meaningless.
 void fillBook(AddressBook& book)
 {
     for (int c = 0; c < kBookCategories; ++c) {
-        Node* category = book.AddCategory("Category " + QByteArray::number(c)).node;
-        for (int e = 0; e < kBookEntriesPerCategory; ++e)
-            book.AddEntry(category, "Entry " + QByteArray::number(e),
-                          "http://example.com/" + QByteArray::number(c * 1000 + e));
+        const AddressBook::AddResult category =
+            book.AddCategory("Category " + QByteArray::number(c));
+        if (!category.status.ok())
+            qFatal("cannot build the book: %s", qPrintable(category.status.message()));
+        for (int e = 0; e < kBookEntriesPerCategory; ++e) {
+            const AddressBook::AddResult entry =
+                book.AddEntry(category.node, "Entry " + QByteArray::number(e),
+                              "http://example.com/" + QByteArray::number(c * 1000 + e));
+            if (!entry.status.ok())
+                qFatal("cannot build the book: %s", qPrintable(entry.status.message()));
+        }
     }
 }
 
@@ -100,10 +108,10 @@ int main(int argc, char** argv)
         found = listing.count('\n');
 
         if (run > 0) {
-            collectMs.push_back(collected / 1e6);
-            rebuildMs.push_back((rebuilt - collected) / 1e6);
-            refreshMs.push_back(rebuilt / 1e6);
-            findMs.push_back(listed / 1e6);
+            collectMs.push_back(static_cast<double>(collected) / 1e6);
+            rebuildMs.push_back(static_cast<double>(rebuilt - collected) / 1e6);
+            refreshMs.push_back(static_cast<double>(rebuilt) / 1e6);
+            findMs.push_back(static_cast<double>(listed) / 1e6);
         }
     }
 

@@ -124,7 +124,8 @@ int main(int argc, char** argv)
             },
             [&] { book.reset(); });
         AddressBook loaded;
-        storage::LoadAddressBook(loaded, from);
+        if (!storage::LoadAddressBook(loaded, from).ok())
+            qFatal("load failed");
         row->save = bestMs([&] {
             if (!storage::SaveAddressBook(loaded, to).ok())
                 qFatal("save failed");

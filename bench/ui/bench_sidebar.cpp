@@ -4,10 +4,11 @@
 
 #include "BookGenerator.h"
 #include "ResidentMemory.h"
-#include "ScriptedMessageBoxes.h"
 #include "model/AddressBook.h"
 #include "model/Node.h"
 #include "platform/StackLimit.h"
+#include "support/FixtureBook.h"
+#include "support/ScriptedMessageBoxes.h"
 #include "ui/ImageLists.h"
 #include "ui/TreeModel.h"
 #include "ui/Unit1.h"
@@ -22,6 +23,8 @@
 #include <memory>
 
 using namespace linkbar;
+using testsupport::require;
+using testsupport::ScriptedMessageBoxes;
 
 namespace {
 
@@ -48,7 +51,8 @@ struct SideBar
 
     SideBar(int categories, int entries)
     {
-        bench::BookGenerator(categories, entries).writeTo(program.path());
+        if (!bench::BookGenerator(categories, entries).writeTo(program.path()))
+            qFatal("cannot write the generated book");
     }
 
     void start()
@@ -99,7 +103,7 @@ void tallCategory()
                s.bar->grab();
            }));
     report("add a category at the front (every row below moves) and paint", msOf([&] {
-               s.bar->book().AddFirstCategory("x");
+               require(s.bar->book().AddFirstCategory("x"));
                s.bar->grab();
            }));
 }
@@ -166,13 +170,13 @@ void manySiblings()
     constexpr int kSiblings = 100000;
     AddressBook book;
     ui::TreeModel model(book, ui::ImageLists::treeImages());
-    Node* category = book.AddCategory("c").node;
+    Node* category = require(book.AddCategory("c"));
     std::vector<std::pair<QByteArray, QByteArray>> items(kSiblings, {"e", "http://e"});
-    book.AddFirstEntries(category, items);
+    require(book.AddFirstEntries(category, items));
     Node* child = book.appendNode(category->child(kSiblings - 1), "grandchild");
     const QModelIndex index = model.indexOf(child);
     // A new first sibling moves every row: the remembered rows are all stale.
-    book.AddFirstEntry(category, "f", "http://f");
+    require(book.AddFirstEntry(category, "f", "http://f"));
     report("model: parent() among 100,000 siblings after they all moved",
            msOf([&] { index.parent(); }));
     report("model: parent() among 100,000 siblings, again x 100,000", msOf([&] {

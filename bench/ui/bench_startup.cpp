@@ -6,9 +6,10 @@
 
 #include "BookGenerator.h"
 #include "ResidentMemory.h"
-#include "ScriptedMessageBoxes.h"
 #include "model/AddressBook.h"
 #include "storage/DataFiles.h"
+#include "support/FixtureBook.h"
+#include "support/ScriptedMessageBoxes.h"
 #include "ui/Fonts.h"
 #include "ui/Unit1.h"
 
@@ -25,6 +26,8 @@
 #include <memory>
 
 using namespace linkbar;
+using testsupport::require;
+using testsupport::ScriptedMessageBoxes;
 
 namespace {
 
@@ -93,7 +96,8 @@ Figures measure(int categories, int entries, const QString& favorites)
     Figures f;
     QTemporaryDir folder;
     bench::BookGenerator generator(categories, entries);
-    generator.writeTo(folder.path());
+    if (!generator.writeTo(folder.path()))
+        qFatal("cannot write the generated book");
     f.nodes = generator.nodeCount();
     f.bytes = generator.treeFile().size() + generator.addressFile().size();
     const QString treePath = folder.filePath(QString::fromLatin1(storage::kTreeFileName));
@@ -109,11 +113,11 @@ Figures measure(int categories, int entries, const QString& favorites)
     });
     f.load = bestMs([&] {
         AddressBook book;
-        storage::LoadAddressBook(book, folder.path());
+        require(storage::LoadAddressBook(book, folder.path()));
     });
 
     AddressBook book;
-    storage::LoadAddressBook(book, folder.path());
+    require(storage::LoadAddressBook(book, folder.path()));
     QTemporaryDir out;
     // Raw writing goes through QSaveFile as well, so both pay for the same flush to disk.
     f.rawWrite = bestMs([&] {
@@ -126,7 +130,7 @@ Figures measure(int categories, int entries, const QString& favorites)
             file.commit();
         }
     });
-    f.save = bestMs([&] { storage::SaveAddressBook(book, out.path()); });
+    f.save = bestMs([&] { require(storage::SaveAddressBook(book, out.path())); });
 
     // A fresh process for each start, as a user starts the program; the best of three.
     f.firstPaint = 1e300;

@@ -27,7 +27,7 @@ QByteArray escaped(const QString& text)
 
 QByteArray indent(int level)
 {
-    return QByteArray(4 * level, ' ');
+    return QByteArray(qsizetype{4} * level, ' ');
 }
 
 bool isDriveLetterPath(const QString& a)

@@ -25,7 +25,7 @@ QString schemeOf(const QString& link)
     const qsizetype colon = link.indexOf(QLatin1Char(':'));
     if (colon <= 0)
         return QString();
-    const QString scheme = link.left(colon).toLower();
+    QString scheme = link.left(colon).toLower();
     for (qsizetype i = 0; i < scheme.size(); ++i) {
         const QChar c = scheme[i];
         const bool letter = c >= u'a' && c <= u'z';
@@ -45,7 +45,7 @@ QByteArray addressBytes(const QString& link)
         ascii = ascii && c.unicode() < 0x80;
     if (ascii)
         return link.toLatin1();
-    const QByteArray ansi = platform::toAnsi(link);
+    QByteArray ansi = platform::toAnsi(link);
     if (platform::fromAnsi(ansi) == link)
         return ansi;
     const QUrl url(link, QUrl::TolerantMode);

@@ -84,7 +84,10 @@ void RebuildFavoritesCategory(AddressBook& book, const QStringList& folders, qsi
                      static_cast<long long>(maxEntries));
     }
     // Each one becomes the category's first child in turn, so the last file gathered ends first.
-    book.AddFirstEntries(category, entries);
+    // The rebuild shows no message: when out-of-step data files leave no room for the lines, the
+    // entries stand without addresses and opening them does nothing.
+    const Status added = book.AddFirstEntries(category, entries);
+    Q_UNUSED(added);
 }
 
 } // namespace linkbar::favorites

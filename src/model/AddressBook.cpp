@@ -37,6 +37,7 @@ void AddressBook::forEachPreOrder(const std::function<void(const Node*, int)>& v
 
 int AddressBook::NodePosition(const Node* node) const
 {
+    Q_ASSERT(node != nullptr);
     // The node's position is its parent's plus one, plus the size of every earlier sibling's
     // subtree. Climb to the categories adding those up.
     int position = 0;
@@ -88,6 +89,7 @@ Node* AddressBook::NodeAt(int position) const
 Node* AddressBook::insertNode(Node* parent, int row, const QByteArray& text)
 {
     Node* h = holder(parent);
+    Q_ASSERT(row >= 0 && row <= h->childCount());
     if (m_observer && m_resetDepth == 0)
         m_observer->nodesAboutToBeInserted(parent, row, row);
     auto node = std::make_unique<Node>(text);
@@ -135,6 +137,7 @@ AddressBook::AddResult AddressBook::AddCategory(const QByteArray& text)
 AddressBook::AddResult AddressBook::AddEntry(Node* parent, const QByteArray& name,
                                              const QByteArray& address)
 {
+    Q_ASSERT(parent != nullptr);
     AddResult r;
     r.node = insertNode(parent, parent->childCount(), name);
     r.status = insertLine(NodePosition(r.node), address);
@@ -152,6 +155,7 @@ AddressBook::AddResult AddressBook::AddFirstCategory(const QByteArray& text)
 AddressBook::AddResult AddressBook::AddFirstEntry(Node* parent, const QByteArray& name,
                                                   const QByteArray& address)
 {
+    Q_ASSERT(parent != nullptr);
     AddResult r;
     r.node = insertNode(parent, 0, name);
     r.status = insertLine(NodePosition(parent) + 1, address);
@@ -161,6 +165,7 @@ AddressBook::AddResult AddressBook::AddFirstEntry(Node* parent, const QByteArray
 Status AddressBook::AddFirstEntries(Node* parent,
                                     const std::vector<std::pair<QByteArray, QByteArray>>& items)
 {
+    Q_ASSERT(parent != nullptr);
     if (items.empty())
         return Status::success();
     const int n = int(items.size());
@@ -232,7 +237,7 @@ Status AddressBook::AddEntries(Node* parent,
 
 Status AddressBook::MoveNode(Node* node, Node* parent, int row)
 {
-    const Status refused = Status::failure(QStringLiteral("Cannot move the node there"));
+    Status refused = Status::failure(QStringLiteral("Cannot move the node there"));
     // A category's line is its name and an entry's its address: neither can become the other.
     if (node->isCategory() != (parent == nullptr))
         return refused;
@@ -293,6 +298,7 @@ Status AddressBook::MoveNode(Node* node, Node* parent, int row)
 
 void AddressBook::DeleteNode(Node* node)
 {
+    Q_ASSERT(node != nullptr && node->m_parent != nullptr);
     const int position = NodePosition(node);
     const int count = 1 + node->descendantCount();
     // One line leaves per node, always at the subtree's first position; past the end there is
@@ -317,6 +323,7 @@ void AddressBook::DeleteNode(Node* node)
 
 Status AddressBook::RenameNode(Node* node, const QByteArray& text)
 {
+    Q_ASSERT(node != nullptr);
     if (node->isCategory()) {
         // The line changes first; when that fails the node keeps its old text.
         Status s = replaceLine(NodePosition(node), text);
@@ -331,11 +338,13 @@ Status AddressBook::RenameNode(Node* node, const QByteArray& text)
 
 Status AddressBook::SetAddress(Node* entry, const QByteArray& text)
 {
+    Q_ASSERT(entry != nullptr);
     return replaceLine(NodePosition(entry), text);
 }
 
 AddressBook::AddressResult AddressBook::GetAddress(const Node* entry) const
 {
+    Q_ASSERT(entry != nullptr);
     AddressResult r;
     const int position = NodePosition(entry);
     if (size_t(position) >= m_lines.size()) {

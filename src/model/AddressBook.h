@@ -15,17 +15,22 @@ class AddressBookObserver;
 // The tree of categories and entries plus the address list, one line per node in pre-order.
 // Line n belongs to the node at position n (its zero-based pre-order index). A category's line
 // holds its name, an entry's line its address. Every operation keeps the two in step when they
-// were in step before; only the data files can put them out of step, and the operations then
-// fail as the messages below say.
+// were in step before. Only the data files can put them out of step (each fills its own half);
+// the operations then act on whatever line stands at the computed position and fail with one of
+// two messages: "List index out of bounds (n)" when a line to read is missing, "Unable to insert
+// a line" when a line would go beyond the end of the list.
+//
+// Texts are bytes as the files hold them (GBK); nothing here decodes them. Node arguments must be
+// nodes of this book; "entry" means a node with a parent, "category" a root node.
 class AddressBook
 {
 public:
-    struct AddResult
+    struct [[nodiscard]] AddResult
     {
         Node* node = nullptr; // the new node; it is in the tree even when status failed
         Status status;
     };
-    struct AddressResult
+    struct [[nodiscard]] AddressResult
     {
         QByteArray address;
         Status status;
@@ -36,6 +41,7 @@ public:
     AddressBook(const AddressBook&) = delete;
     AddressBook& operator=(const AddressBook&) = delete;
 
+    // One observer (the tree's item model) hears of every change; nullptr for none.
     void setObserver(AddressBookObserver* observer) { m_observer = observer; }
 
     int categoryCount() const { return m_top.childCount(); }
@@ -45,15 +51,33 @@ public:
 
     const std::vector<QByteArray>& lines() const { return m_lines; }
 
+    // The node's pre-order position, counted on demand (collapsed branches count too). Never fails.
     int NodePosition(const Node* node) const;
+    // A new category after all others; its name goes into the list at its position (the end).
+    // Fails only when the list is shorter than the tree ("Unable to insert a line"); the node
+    // stays in the tree.
     AddResult AddCategory(const QByteArray& text);
+    // A new last child of `parent` named `name`; `address` goes into the list at its position.
+    // Fails like AddCategory, the node staying in the tree.
     AddResult AddEntry(Node* parent, const QByteArray& name, const QByteArray& address);
+    // A new first category; its name becomes line 0. Cannot fail.
     AddResult AddFirstCategory(const QByteArray& text);
+    // A new first child of `parent`; `address` goes in right after the parent's line. Fails like
+    // AddCategory, the node staying in the tree.
     AddResult AddFirstEntry(Node* parent, const QByteArray& name, const QByteArray& address);
+    // Removes the node with its whole subtree and one line per node removed, all taken at the
+    // node's position; lines past the end of the list are simply not there to remove. Never fails.
     void DeleteNode(Node* node);
-    Status RenameNode(Node* node, const QByteArray& text);
-    Status SetAddress(Node* entry, const QByteArray& text);
+    // Gives the node a new text. A category's line changes first, and when that fails ("Unable to
+    // insert a line") the node keeps its old text; an entry's line is never touched.
+    [[nodiscard]] Status RenameNode(Node* node, const QByteArray& text);
+    // Replaces the line at the entry's position (at the very end of the list it is appended).
+    // Fails with "Unable to insert a line" beyond the end, changing nothing.
+    [[nodiscard]] Status SetAddress(Node* entry, const QByteArray& text);
+    // A copy of the line at the entry's position; fails with "List index out of bounds (n)" when
+    // the list has no such line.
     AddressResult GetAddress(const Node* entry) const;
+    // The last node in pre-order, at any depth, whose text is exactly `text`, or nullptr.
     Node* FindLastByText(const QByteArray& text) const;
 
     // Moves `node` with its whole subtree so that it becomes child number `row` of `parent`
@@ -70,9 +94,10 @@ public:
     Node* NodeAt(int position) const;
 
     // The same result as AddFirstEntry for each item in turn (so the parent ends with the items
-    // in reverse order), in time linear in the size of the book.
-    Status AddFirstEntries(Node* parent,
-                           const std::vector<std::pair<QByteArray, QByteArray>>& items);
+    // in reverse order), in time linear in the size of the book. Fails like AddFirstEntry, with
+    // every node in the tree and none of the lines inserted.
+    [[nodiscard]] Status
+    AddFirstEntries(Node* parent, const std::vector<std::pair<QByteArray, QByteArray>>& items);
 
     // Loading: the tree file and the address file fill their halves independently.
     // A node appended here gets its images as any added node; parent nullptr appends a category.

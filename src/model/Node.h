@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QtGlobal>
 #include <memory>
 #include <vector>
 
@@ -26,7 +27,11 @@ public:
     bool isCategory() const { return parent() == nullptr; }
 
     int childCount() const { return int(m_children.size()); }
-    Node* child(int row) const { return m_children[size_t(row)].get(); }
+    Node* child(int row) const
+    {
+        Q_ASSERT(row >= 0 && row < childCount());
+        return m_children[size_t(row)].get();
+    }
 
     // The index of this node among its siblings (among the categories for a category).
     int row() const;

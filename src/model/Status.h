@@ -5,7 +5,7 @@
 namespace linkbar {
 
 // The outcome of an operation that can fail: success, or a failure with its message.
-class Status
+class [[nodiscard]] Status
 {
 public:
     Status() = default;

@@ -51,7 +51,7 @@ QString dataFolder()
 
 QString bundledHelpFolder()
 {
-    const QString program = programFolder();
+    QString program = programFolder();
     if (QFileInfo::exists(QDir(program).filePath(QStringLiteral("简介.htm"))))
         return program;
     return QDir::cleanPath(QDir(program).filePath(QStringLiteral(LINKBAR_HELP_FROM_PROGRAM)));

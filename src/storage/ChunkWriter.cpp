@@ -8,7 +8,7 @@ namespace linkbar::storage {
 
 namespace {
 
-constexpr qsizetype kChunkSize = 64 * 1024;
+constexpr qsizetype kChunkSize = qsizetype{64} * 1024;
 
 } // namespace
 

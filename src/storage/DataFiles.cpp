@@ -128,7 +128,7 @@ Status keepCopies(const QString& folder)
         copy.setDirectWriteFallback(false);
         if (!copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return Status::failure(cannotCreateMessage(copyName.constData()));
-        const Status copied = copyFileInto(source, fileName, copy);
+        Status copied = copyFileInto(source, fileName, copy);
         if (!copied)
             return copied;
         if (!copy.commit())
@@ -182,13 +182,13 @@ Status SaveAddressBook(const AddressBook& book, const QString& folder, OldFiles 
     // A save cut off earlier is finished first, so that the copies keep what is really there.
     PairCommit::recover(folder, dataFileNames());
     if (oldFiles == OldFiles::KeepCopies) {
-        const Status kept = keepCopies(folder);
+        Status kept = keepCopies(folder);
         if (!kept)
             return kept;
     }
 
     PairCommit pair(folder, dataFileNames());
-    const Status opened = pair.open();
+    Status opened = pair.open();
     if (!opened)
         return opened;
     if (!writeTreeFile(book, pair.file(0)))

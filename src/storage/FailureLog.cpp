@@ -29,8 +29,9 @@ Status logFailure(const Status& failure, const char* action,
     QStringList names;
     for (const QFileDevice* file : files)
         names << QDir::toNativeSeparators(file->fileName());
-    qWarning("linkbar: %s failed: %s: %s (errno %d: %s)", action, qPrintable(names.join(", ")),
-             qPrintable(failure.message()), error, std::strerror(error));
+    qWarning("linkbar: %s failed: %s: %s (errno %d: %s)", action,
+             qPrintable(names.join(QStringLiteral(", "))), qPrintable(failure.message()), error,
+             std::strerror(error));
     return failure;
 }
 

@@ -9,7 +9,7 @@ namespace linkbar::storage {
 
 namespace {
 
-constexpr qint64 kCopyChunk = 64 * 1024;
+constexpr qint64 kCopyChunk = qint64{64} * 1024;
 
 } // namespace
 

@@ -29,7 +29,7 @@ const char kJournalSuffix[] = ".journal";
 const QByteArray kJournalHead = "linkbar commit";
 const QByteArray kJournalEnd = "end";
 // A journal is a few lines; anything longer is not one.
-const qint64 kJournalReadLimit = 64 * 1024;
+const qint64 kJournalReadLimit = qint64{64} * 1024;
 
 QString journalPath(const QString& folder, const QStringList& names)
 {
@@ -233,7 +233,7 @@ Status PairCommit::commit()
 {
     std::vector<JournalEntry> entries;
     const auto discard = [&entries](const QString& path, const QFileDevice* file) {
-        const Status failed = logFailure(Status::failure(writeErrorMessage()), "save", path, file);
+        Status failed = logFailure(Status::failure(writeErrorMessage()), "save", path, file);
         for (const JournalEntry& e : entries)
             QFile::remove(e.temporary);
         return failed;
@@ -243,8 +243,9 @@ Status PairCommit::commit()
     for (size_t i = 0; i < m_files.size(); ++i) {
         QSaveFile& file = *m_files[i];
         if (!file.commit())
-            return discard(m_finals.at(i), &file);
-        entries.push_back({QFileInfo(file.fileName()).size(), file.fileName(), m_finals.at(i)});
+            return discard(m_finals.at(static_cast<qsizetype>(i)), &file);
+        entries.push_back({QFileInfo(file.fileName()).size(), file.fileName(),
+                           m_finals.at(static_cast<qsizetype>(i))});
         reached(i + 1 == m_files.size() ? Step::AllWritten : Step::FirstWritten);
     }
 

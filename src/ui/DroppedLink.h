@@ -13,7 +13,7 @@ namespace linkbar::ui {
 struct DroppedLink
 {
     // A drag carrying more than this in the formats read here is no link.
-    static constexpr qsizetype kLargest = 64 * 1024;
+    static constexpr qsizetype kLargest = qsizetype{64} * 1024;
 
     QString url;
     QString title; // "" when the drag carries none

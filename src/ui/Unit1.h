@@ -161,8 +161,8 @@ public:
     // becomes an entry of the category there, a node of this tree moves there, a bookmark file
     // is imported after a question. DragOver answers whether a drop there would be taken;
     // DragDrop takes it and answers whether it was taken.
-    bool TreeView1DragOver(const QMimeData* data, const QPoint& pos);
-    bool TreeView1DragDrop(const QMimeData* data, const QPoint& pos);
+    bool TreeView1DragOver(const QMimeData* mime, const QPoint& pos);
+    bool TreeView1DragDrop(const QMimeData* mime, const QPoint& pos);
 
     // Docking and sizing events.
     void Panel1MouseDown(QMouseEvent* event);
@@ -226,8 +226,8 @@ private:
     void setUpDrops();
     // The tree's drag and drop events; answers whether the event was handled.
     bool treeDragEvent(QEvent* event);
-    void showDropMark(const QMimeData* data, const QPoint& pos, bool taken);
-    bool dropLink(const QMimeData* data, const QPoint& pos, bool commit);
+    void showDropMark(const QMimeData* mime, const QPoint& pos, bool taken);
+    bool dropLink(const QMimeData* mime, const QPoint& pos, bool commit);
     bool dropNode(Node* node, const QPoint& pos, bool commit);
     bool dropBookmarkFile(const QString& path, bool commit);
     QFrame* m_dropMark = nullptr;      // where a drop would land

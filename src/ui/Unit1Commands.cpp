@@ -1,11 +1,12 @@
 // The side bar's tree commands: tool bar, pop-up menu and tree events.
+#include "ui/Unit1.h"
+
 #include "favorites/FavoritesCategory.h"
 #include "model/Node.h"
 #include "platform/AddressOpener.h"
 #include "platform/TextCodec.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TreeModel.h"
-#include "ui/Unit1.h"
 #include "ui/add.h"
 #include "ui/changeurl.h"
 #include "ui/setup.h"
@@ -155,8 +156,11 @@ void Tlinkbarfrm::N5Click()
     entry = m_model->nodeAt(edited);
     if (typed.isEmpty() || entry == nullptr)
         return;
-    // An address confirmed unchanged keeps its bytes, also where they are not valid GBK.
-    m_book.SetAddress(entry, typed == shown ? current.address : platform::toAnsi(typed));
+    // An address confirmed unchanged keeps its bytes, also where they are not valid GBK. Like
+    // every command but Add entry and rename, a failure (out-of-step data files) is silent.
+    const Status changed =
+        m_book.SetAddress(entry, typed == shown ? current.address : platform::toAnsi(typed));
+    Q_UNUSED(changed);
 }
 
 void Tlinkbarfrm::N7Click()

@@ -1,10 +1,11 @@
 // The side bar's controls, built once by the constructor: the title strip, the tool bar, the
 // tree with its pop-up menu, and the bottom strip. The tool bar and the menu come from one table
 // of commands, the only place where a command meets its button, menu item and key.
+#include "ui/Unit1.h"
+
 #include "ui/Fonts.h"
 #include "ui/ImageLists.h"
 #include "ui/TreeModel.h"
-#include "ui/Unit1.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -1,5 +1,7 @@
 // Drags and drops on the side bar's tree: a link dropped on a node becomes an entry of its
 // category, a node dragged within the tree moves, a browser's bookmark file is imported.
+#include "ui/Unit1.h"
+
 #include "bookmarks/BookmarkFile.h"
 #include "bookmarks/BookmarkImport.h"
 #include "bookmarks/LinkRule.h"
@@ -8,7 +10,6 @@
 #include "ui/DroppedLink.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TreeModel.h"
-#include "ui/Unit1.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -33,7 +34,7 @@ const char kImportQuestionEnd[] = " 个书签?";
 const char kAddEntryFailed[] = "请\"新建分类\"或先选中\"分类\"!";
 
 // A bookmark file larger than this is not read.
-constexpr qint64 kLargestBookmarkFile = 64 * 1024 * 1024;
+constexpr qint64 kLargestBookmarkFile = qint64{64} * 1024 * 1024;
 // How long a drag rests on a closed category before it opens.
 constexpr int kOpenDelay = 700;
 // A drag this close to the tree's top or bottom edge scrolls it.
@@ -129,31 +130,31 @@ void Tlinkbarfrm::setUpDrops()
     m_dropMark->hide();
 }
 
-bool Tlinkbarfrm::TreeView1DragOver(const QMimeData* data, const QPoint& pos)
+bool Tlinkbarfrm::TreeView1DragOver(const QMimeData* mime, const QPoint& pos)
 {
-    if (Node* node = m_model->draggedNode(data))
+    if (Node* node = m_model->draggedNode(mime))
         return dropNode(node, pos, false);
-    const QString file = droppedFile(data);
+    const QString file = droppedFile(mime);
     if (!file.isEmpty() && isBookmarkCandidate(file))
         return dropBookmarkFile(file, false);
-    return dropLink(data, pos, false);
+    return dropLink(mime, pos, false);
 }
 
-bool Tlinkbarfrm::TreeView1DragDrop(const QMimeData* data, const QPoint& pos)
+bool Tlinkbarfrm::TreeView1DragDrop(const QMimeData* mime, const QPoint& pos)
 {
-    if (Node* node = m_model->draggedNode(data))
+    if (Node* node = m_model->draggedNode(mime))
         return dropNode(node, pos, true);
-    const QString file = droppedFile(data);
+    const QString file = droppedFile(mime);
     if (!file.isEmpty() && isBookmarkCandidate(file))
         return dropBookmarkFile(file, true);
-    return dropLink(data, pos, true);
+    return dropLink(mime, pos, true);
 }
 
 // A link becomes the last entry of the category at the drop point (the selected one below the
 // last row), just as the Add command adds one, and is selected.
-bool Tlinkbarfrm::dropLink(const QMimeData* data, const QPoint& pos, bool commit)
+bool Tlinkbarfrm::dropLink(const QMimeData* mime, const QPoint& pos, bool commit)
 {
-    const std::optional<DroppedLink> link = DroppedLink::from(data);
+    const std::optional<DroppedLink> link = DroppedLink::from(mime);
     if (!link)
         return false;
     const QByteArray address = bookmarks::linkAddress(link->url);
@@ -272,10 +273,10 @@ bool Tlinkbarfrm::dropBookmarkFile(const QString& path, bool commit)
     return true;
 }
 
-void Tlinkbarfrm::showDropMark(const QMimeData* data, const QPoint& pos, bool taken)
+void Tlinkbarfrm::showDropMark(const QMimeData* mime, const QPoint& pos, bool taken)
 {
     const Spot spot = spotAt(TreeView1, pos);
-    const bool moving = m_model->draggedNode(data) != nullptr;
+    const bool moving = m_model->draggedNode(mime) != nullptr;
     QWidget* viewport = TreeView1->viewport();
     QRect mark;
     if (taken && spot.index.isValid()) {
@@ -310,7 +311,7 @@ bool Tlinkbarfrm::treeDragEvent(QEvent* event)
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
         const QPoint pos = drag->position().toPoint();
-        const QMimeData* data = drag->mimeData();
+        const QMimeData* mime = drag->mimeData();
 
         // Near an edge the tree scrolls; resting on a closed branch opens it.
         QScrollBar* bar = TreeView1->verticalScrollBar();
@@ -328,12 +329,12 @@ bool Tlinkbarfrm::treeDragEvent(QEvent* event)
             });
         }
 
-        const bool internal = m_model->draggedNode(data) != nullptr;
-        const bool taken = TreeView1DragOver(data, pos);
-        showDropMark(data, pos, taken);
+        const bool internal = m_model->draggedNode(mime) != nullptr;
+        const bool taken = TreeView1DragOver(mime, pos);
+        showDropMark(mime, pos, taken);
         // Taking a drag at all: a node of this tree, a link, a file; where it may land is told
         // move by move.
-        const bool wanted = internal || !droppedFile(data).isEmpty() || DroppedLink::from(data);
+        const bool wanted = internal || !droppedFile(mime).isEmpty() || DroppedLink::from(mime);
         if (event->type() == QEvent::DragEnter ? wanted : taken) {
             const Qt::DropActions possible = drag->possibleActions();
             drag->setDropAction(internal                    ? Qt::MoveAction
@@ -356,9 +357,9 @@ bool Tlinkbarfrm::treeDragEvent(QEvent* event)
         auto* drop = static_cast<QDropEvent*>(event);
         m_dropMark->hide();
         m_dragHover = QPersistentModelIndex();
-        const QMimeData* data = drop->mimeData();
-        const bool internal = m_model->draggedNode(data) != nullptr;
-        const QString file = internal ? QString() : droppedFile(data);
+        const QMimeData* mime = drop->mimeData();
+        const bool internal = m_model->draggedNode(mime) != nullptr;
+        const QString file = internal ? QString() : droppedFile(mime);
         bool taken = false;
         if (!file.isEmpty() && isBookmarkCandidate(file)) {
             // The question waits until the drag has ended: the program it came from is waiting.
@@ -366,7 +367,7 @@ bool Tlinkbarfrm::treeDragEvent(QEvent* event)
             if (taken)
                 QTimer::singleShot(0, this, [this, file] { dropBookmarkFile(file, true); });
         } else {
-            taken = TreeView1DragDrop(data, drop->position().toPoint());
+            taken = TreeView1DragDrop(mime, drop->position().toPoint());
         }
         if (taken) {
             drop->setDropAction(internal ? Qt::MoveAction

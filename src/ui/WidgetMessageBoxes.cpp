@@ -36,7 +36,7 @@ MessageBoxes::Answer toAnswer(int button)
 QString WidgetMessageBoxes::programTitle(const QString& executablePath)
 {
     QString name = QFileInfo(executablePath).fileName();
-    const int dot = name.indexOf(QLatin1Char('.'));
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
     if (dot >= 0)
         name.truncate(dot);
     if (name.size() > 1)

@@ -1,7 +1,10 @@
 #pragma once
 
 // Helpers for the tests that run the real program in an X server of their own: other programs
-// run and waited for, xdotool, the window as the X server has it, and small files.
+// run and waited for, xdotool, the window as the X server has it.
+
+#include "support/DataFileNames.h"
+#include "support/Files.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,6 +16,12 @@
 #include <QTest>
 
 namespace xsession {
+
+// Fixture files: written whole or the test program ends; read back as "<missing>" when absent.
+using testsupport::kAddressFile;
+using testsupport::kTreeFile;
+using testsupport::readFile;
+using testsupport::writeFile;
 
 // How a helper program ended. `finished`: it ended on its own in time and did not crash.
 struct Run
@@ -130,6 +139,25 @@ inline bool mapKeysFor(const QString& text)
     return args.isEmpty() || run(QStringLiteral("xmodmap"), args).ok();
 }
 
+// Keys pressed one after another, then a pause for the program to act on them.
+inline bool keys(const QStringList& names)
+{
+    const bool ok = xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
+                                        QStringLiteral("150")} +
+                            names)
+                        .ok();
+    QTest::qWait(400);
+    return ok;
+}
+
+// Gives the window the keyboard focus directly, without the window manager, then a pause.
+inline bool focus(const QString& window)
+{
+    const bool ok = xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}).ok();
+    QTest::qWait(300);
+    return ok;
+}
+
 // The window that has the keyboard focus, as the X server has it.
 inline QString focusedWindow()
 {
@@ -153,7 +181,7 @@ inline QList<quint32> motifHints(const QString& window)
                       {QStringLiteral("-id"), window, QStringLiteral("_MOTIF_WM_HINTS")});
     QList<quint32> fields;
     const QRegularExpression number(QStringLiteral("0x[0-9a-fA-F]+|\\b\\d+\\b"));
-    const int eq = r.out.indexOf(QLatin1Char('='));
+    const qsizetype eq = r.out.indexOf(QLatin1Char('='));
     if (!r.ok() || eq < 0)
         return fields;
     for (auto it = number.globalMatch(r.out.mid(eq + 1)); it.hasNext();)
@@ -215,18 +243,6 @@ inline QProcessEnvironment programEnvironment(const QString& home)
         {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "QT_ENABLE_HIGHDPI_SCALING"});
     env.insert(QStringLiteral("HOME"), home);
     return env;
-}
-
-inline bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-inline QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace xsession

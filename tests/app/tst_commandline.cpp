@@ -70,11 +70,11 @@ void TestCommandLine::exportHtml()
     QTemporaryDir dir;
     const QString exe = dir.filePath(QStringLiteral("linkbar"));
     QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("eadress.ead")),
-                      toAnsi(QStringLiteral("常用 & 网站\r\n\t新浪\r\n文件\r\n\t说明\r\n"))));
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("urlmail.ead")),
-                      toAnsi(QStringLiteral("常用 & 网站\r\nhttp://www.sina.com.cn/?a=1&b=2\r\n"
-                                            "文件\r\nC:\\My Documents\\说明.txt\r\n"))));
+    writeFile(dir.filePath(kTreeFile),
+              toAnsi(QStringLiteral("常用 & 网站\r\n\t新浪\r\n文件\r\n\t说明\r\n")));
+    writeFile(dir.filePath(kAddressFile),
+              toAnsi(QStringLiteral("常用 & 网站\r\nhttp://www.sina.com.cn/?a=1&b=2\r\n"
+                                    "文件\r\nC:\\My Documents\\说明.txt\r\n")));
     const QString target = dir.filePath(QStringLiteral("out/bookmarks.html"));
     QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("out"))));
 
@@ -92,7 +92,7 @@ void TestCommandLine::exportHtml()
           "<DT><A HREF=\"file:///C:/My%20Documents/%E8%AF%B4%E6%98%8E.txt\">说明</A>"})
         QVERIFY2(html.contains(QString::fromUtf8(expected)), expected);
     // The data files are only read.
-    QCOMPARE(readFile(dir.filePath(QStringLiteral("eadress.ead"))),
+    QCOMPARE(readFile(dir.filePath(kTreeFile)),
              toAnsi(QStringLiteral("常用 & 网站\r\n\t新浪\r\n文件\r\n\t说明\r\n")));
 }
 

@@ -14,13 +14,7 @@ using namespace xsession;
 
 namespace {
 
-// Keys and text, with a pause after each for the program to act on them.
-bool keys(const QStringList& names)
-{
-    const bool ok = xdotool(QStringList{"key", "--delay", "150"} + names).ok();
-    QTest::qWait(400);
-    return ok;
-}
+// Text and clicks, with a pause after each for the program to act on them.
 bool type(const QString& text)
 {
     const bool ok = xdotool({"type", "--delay", "100", text}).ok();
@@ -52,7 +46,7 @@ void TestRealCommands::addRenameAndSave()
     const QString exe = dir.filePath(QStringLiteral("linkbar"));
     QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
     // A portable copy: no data files yet, and still they go beside the program.
-    QVERIFY(writeFile(dir.filePath(QStringLiteral(".portable")), {}));
+    writeFile(dir.filePath(QStringLiteral(".portable")), {});
     QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("home/Favorites"))));
 
     const QProcessEnvironment env = programEnvironment(dir.filePath(QStringLiteral("home")));
@@ -162,9 +156,9 @@ void TestRealCommands::addRenameAndSave()
     QCOMPARE(bar.exitStatus(), QProcess::NormalExit);
     QCOMPARE(bar.exitCode(), 0);
 
-    QCOMPARE(readFile(dir.filePath(QStringLiteral("eadress.ead"))),
+    QCOMPARE(readFile(dir.filePath(kTreeFile)),
              toAnsi(QStringLiteral("IE收藏夹\r\n工作\r\n\t百度搜索\r\n")));
-    QCOMPARE(readFile(dir.filePath(QStringLiteral("urlmail.ead"))),
+    QCOMPARE(readFile(dir.filePath(kAddressFile)),
              toAnsi(QStringLiteral("IE收藏夹\r\n工作\r\nhttp://www.baidu.com/\r\n")));
 }
 

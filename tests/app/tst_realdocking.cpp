@@ -72,10 +72,9 @@ void TestRealDocking::init()
     QVERIFY(m_dir->isValid());
     const QString exe = m_dir->filePath(QStringLiteral("linkbar"));
     QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
-    QVERIFY(writeFile(m_dir->filePath(QStringLiteral("eadress.ead")),
-                      toAnsi(QStringLiteral("常用网站\r\n\t百度\r\n"))));
-    QVERIFY(writeFile(m_dir->filePath(QStringLiteral("urlmail.ead")),
-                      toAnsi(QStringLiteral("常用网站\r\nhttp://www.baidu.com\r\n"))));
+    writeFile(m_dir->filePath(kTreeFile), toAnsi(QStringLiteral("常用网站\r\n\t百度\r\n")));
+    writeFile(m_dir->filePath(kAddressFile),
+              toAnsi(QStringLiteral("常用网站\r\nhttp://www.baidu.com\r\n")));
     QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("home/Favorites"))));
 
     const QProcessEnvironment env = programEnvironment(m_dir->filePath(QStringLiteral("home")));

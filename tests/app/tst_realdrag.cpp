@@ -15,13 +15,6 @@ using namespace xsession;
 
 namespace {
 
-bool focus(const QString& window)
-{
-    const bool ok = xdotool({"windowfocus", "--sync", window}).ok();
-    QTest::qWait(300);
-    return ok;
-}
-
 // The pointer must really move: --sync waits for the motion.
 bool moveTo(int x, int y)
 {
@@ -74,8 +67,8 @@ void TestRealDrag::dragCategoryToTheEnd()
     const QString exe = dir.filePath(QStringLiteral("linkbar"));
     QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
     QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("home/Favorites"))));
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("eadress.ead")), toAnsi(kTree)));
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("urlmail.ead")), toAnsi(kAddresses)));
+    writeFile(dir.filePath(kTreeFile), toAnsi(kTree));
+    writeFile(dir.filePath(kAddressFile), toAnsi(kAddresses));
 
     QProcess bar;
     bar.setProcessEnvironment(programEnvironment(dir.filePath(QStringLiteral("home"))));
@@ -125,9 +118,9 @@ void TestRealDrag::dragCategoryToTheEnd()
     QCOMPARE(bar.exitCode(), 0);
 
     QCOMPARE(
-        readFile(dir.filePath(QStringLiteral("eadress.ead"))),
+        readFile(dir.filePath(kTreeFile)),
         toAnsi(QStringLiteral("IE收藏夹\r\n邮件\r\n\t张三\r\n空\r\n网站\r\n\t新浪\r\n\t百度\r\n")));
-    QCOMPARE(readFile(dir.filePath(QStringLiteral("urlmail.ead"))),
+    QCOMPARE(readFile(dir.filePath(kAddressFile)),
              toAnsi(QStringLiteral("IE收藏夹\r\n邮件\r\nmailto:zs@example.com\r\n空\r\n网站\r\n"
                                    "http://www.sina.com.cn/\r\nhttp://www.baidu.com/\r\n")));
 }

@@ -20,13 +20,6 @@ bool movePointer(int x, int y)
     return xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y)}).ok();
 }
 
-bool keys(const QStringList& names)
-{
-    const bool ok = xdotool(QStringList{"key", "--delay", "150"} + names).ok();
-    QTest::qWait(400);
-    return ok;
-}
-
 int visibleSideBars()
 {
     const Run r = xdotool({"search", "--onlyvisible", "--name", "^Orvane"});
@@ -44,10 +37,11 @@ struct Copy
     {
         exe = dir.filePath(QStringLiteral("linkbar"));
         env = programEnvironment(dir.filePath(QStringLiteral("home")));
-        return dir.isValid() && QFile::copy(QStringLiteral(LINKBAR_EXE), exe) &&
-               writeFile(dir.filePath(QStringLiteral("eadress.ead")), "A\r\n") &&
-               writeFile(dir.filePath(QStringLiteral("urlmail.ead")), "A\r\n") &&
-               QDir().mkpath(dir.filePath(QStringLiteral("home/Favorites")));
+        if (!dir.isValid() || !QFile::copy(QStringLiteral(LINKBAR_EXE), exe))
+            return false;
+        writeFile(dir.filePath(kTreeFile), "A\r\n");
+        writeFile(dir.filePath(kAddressFile), "A\r\n");
+        return QDir().mkpath(dir.filePath(QStringLiteral("home/Favorites")));
     }
 
     std::unique_ptr<QProcess> start() const
@@ -147,7 +141,7 @@ void TestRealInstance::secondStartShowsTheFirst()
              "the program did not end");
     QCOMPARE(first->exitStatus(), QProcess::NormalExit);
     QCOMPARE(first->exitCode(), 0);
-    const QByteArray tree = readFile(copy.dir.filePath(QStringLiteral("eadress.ead")));
+    const QByteArray tree = readFile(copy.dir.filePath(kTreeFile));
     QVERIFY2(tree.contains(toAnsi(QStringLiteral("A\r\n"))) &&
                  tree.contains(toAnsi(QStringLiteral("新建分类\r\n"))),
              tree.constData());

@@ -14,8 +14,8 @@ using namespace xsession;
 
 namespace {
 
-const char kTreeFile[] = "常用网站\r\n\t新浪网\r\n\t百度\r\n邮件\r\n\t张三\r\n";
-const char kAddressFile[] = "常用网站\r\nhttp://www.sina.com.cn\r\nhttp://www.baidu.com\r\n"
+const char kTreeText[] = "常用网站\r\n\t新浪网\r\n\t百度\r\n邮件\r\n\t张三\r\n";
+const char kAddressText[] = "常用网站\r\nhttp://www.sina.com.cn\r\nhttp://www.baidu.com\r\n"
                             "邮件\r\nmailto:zhangsan@example.com\r\n";
 
 } // namespace
@@ -35,14 +35,12 @@ void TestRealWindow::sideBarOnTheScreen()
     QVERIFY(dir.isValid());
     const QString exe = dir.filePath(QStringLiteral("linkbar"));
     QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("eadress.ead")),
-                      toAnsi(QString::fromUtf8(kTreeFile))));
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("urlmail.ead")),
-                      toAnsi(QString::fromUtf8(kAddressFile))));
+    writeFile(dir.filePath(kTreeFile), toAnsi(QString::fromUtf8(kTreeText)));
+    writeFile(dir.filePath(kAddressFile), toAnsi(QString::fromUtf8(kAddressText)));
     const QString favorites = dir.filePath(QStringLiteral("home/Favorites"));
     QVERIFY(QDir().mkpath(favorites));
-    QVERIFY(writeFile(favorites + QStringLiteral("/Debian.url"), "[InternetShortcut]\r\n"));
-    QVERIFY(writeFile(favorites + QStringLiteral("/Qt文档.url"), "[InternetShortcut]\r\n"));
+    writeFile(favorites + QStringLiteral("/Debian.url"), "[InternetShortcut]\r\n");
+    writeFile(favorites + QStringLiteral("/Qt文档.url"), "[InternetShortcut]\r\n");
 
     const QProcessEnvironment env = programEnvironment(dir.filePath(QStringLiteral("home")));
     QVERIFY(env.contains(QStringLiteral("DISPLAY")));
@@ -104,10 +102,10 @@ void TestRealWindow::sideBarOnTheScreen()
     QCOMPARE(bar.exitStatus(), QProcess::NormalExit);
     QCOMPARE(bar.exitCode(), 0);
 
-    const QByteArray tree = readFile(dir.filePath(QStringLiteral("eadress.ead")));
+    const QByteArray tree = readFile(dir.filePath(kTreeFile));
     QCOMPARE(tree, toAnsi(QStringLiteral("IE收藏夹\r\n\tQt文档\r\n\tDebian\r\n")) +
-                       toAnsi(QString::fromUtf8(kTreeFile)));
-    const QByteArray addresses = readFile(dir.filePath(QStringLiteral("urlmail.ead")));
+                       toAnsi(QString::fromUtf8(kTreeText)));
+    const QByteArray addresses = readFile(dir.filePath(kAddressFile));
     QVERIFY(addresses.startsWith(
         toAnsi(QStringLiteral("IE收藏夹\r\n") + favorites + QStringLiteral("/Qt文档.url\r\n"))));
 }

@@ -1,10 +1,13 @@
 // The link rule, the bookmark file reader and the import and export built on them.
-#include "BookShape.h"
 #include "bookmarks/BookmarkExport.h"
 #include "bookmarks/BookmarkFile.h"
 #include "bookmarks/BookmarkImport.h"
 #include "bookmarks/LinkRule.h"
 #include "platform/TextCodec.h"
+#include "support/BookShape.h"
+#include "support/Files.h"
+#include "support/FixtureBook.h"
+#include "support/VerifyOk.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -12,8 +15,9 @@
 
 using namespace linkbar;
 using namespace linkbar::bookmarks;
-using booktest::shape;
 using platform::toAnsi;
+using testsupport::require;
+using testsupport::shape;
 
 namespace {
 
@@ -205,9 +209,9 @@ void TestBookmarks::importsAnExport()
     QCOMPARE(import.entryCount(), 5);
 
     AddressBook book;
-    book.AddCategory("old");
+    require(book.AddCategory("old"));
     const AddressBook::AddResult last = import.addTo(book);
-    QVERIFY(last.status.ok());
+    QVERIFY_OK(last);
     QCOMPARE(last.node, book.category(3));
     QCOMPARE(shape(book),
              toAnsi(QStringLiteral("old,bookmarks(张三,www.sina.com.cn),书签栏(百度一下，你就知道),"
@@ -221,11 +225,12 @@ void TestBookmarks::importsAnExport()
 void TestBookmarks::exportsTheBook()
 {
     AddressBook book;
-    Node* a = book.AddCategory(toAnsi(QStringLiteral("常用 & <网站>"))).node;
-    book.AddEntry(a, toAnsi(QStringLiteral("新浪")), "http://www.sina.com.cn/?a=1&b=\"2\"");
-    Node* deep = book.AddEntry(a, "deep", "mailto:a@b.cn").node;
-    book.AddEntry(deep, "under", "http://under/");
-    book.AddCategory("empty");
+    Node* a = require(book.AddCategory(toAnsi(QStringLiteral("常用 & <网站>"))));
+    require(
+        book.AddEntry(a, toAnsi(QStringLiteral("新浪")), "http://www.sina.com.cn/?a=1&b=\"2\""));
+    Node* deep = require(book.AddEntry(a, "deep", "mailto:a@b.cn"));
+    require(book.AddEntry(deep, "under", "http://under/"));
+    require(book.AddCategory("empty"));
 
     const QByteArray expected =
         "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
@@ -253,10 +258,8 @@ void TestBookmarks::exportsTheBook()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.html"));
-    QVERIFY(BookmarkExport::writeFile(book, path).ok());
-    QFile written(path);
-    QVERIFY(written.open(QIODevice::ReadOnly));
-    QCOMPARE(written.readAll(), expected);
+    QVERIFY_OK(BookmarkExport::writeFile(book, path));
+    QCOMPARE(testsupport::readFile(path), expected);
     QVERIFY(
         !BookmarkExport::writeFile(book, dir.filePath(QStringLiteral("no/such/dir.html"))).ok());
 }
@@ -265,22 +268,20 @@ void TestBookmarks::roundTrip()
 {
     QTemporaryDir dir;
     const QString local = dir.filePath(QStringLiteral("说明 1.txt"));
-    {
-        QFile f(local);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-    }
+    testsupport::writeFile(local, {});
     AddressBook book;
-    Node* a = book.AddCategory(toAnsi(QStringLiteral("常用网站"))).node;
-    book.AddEntry(a, toAnsi(QStringLiteral("新浪")), "http://www.sina.com.cn/");
-    book.AddEntry(a, toAnsi(QStringLiteral("文件")), toAnsi(QDir::toNativeSeparators(local)));
-    Node* m = book.AddCategory(toAnsi(QStringLiteral("邮件 & 朋友"))).node;
-    book.AddEntry(m, toAnsi(QStringLiteral("张三")), "mailto:zhangsan@example.com");
-    book.AddEntry(m, "Q&A <x>", "https://example.com/?q=a&b=c");
+    Node* a = require(book.AddCategory(toAnsi(QStringLiteral("常用网站"))));
+    require(book.AddEntry(a, toAnsi(QStringLiteral("新浪")), "http://www.sina.com.cn/"));
+    require(
+        book.AddEntry(a, toAnsi(QStringLiteral("文件")), toAnsi(QDir::toNativeSeparators(local))));
+    Node* m = require(book.AddCategory(toAnsi(QStringLiteral("邮件 & 朋友"))));
+    require(book.AddEntry(m, toAnsi(QStringLiteral("张三")), "mailto:zhangsan@example.com"));
+    require(book.AddEntry(m, "Q&A <x>", "https://example.com/?q=a&b=c"));
 
     const std::optional<BookmarkFile> file = BookmarkFile::parse(BookmarkExport::toHtml(book));
     QVERIFY(file);
     AddressBook back;
-    QVERIFY(BookmarkImport(*file, QStringLiteral("unused")).addTo(back).status.ok());
+    QVERIFY_OK(BookmarkImport(*file, QStringLiteral("unused")).addTo(back));
     QCOMPARE(shape(back), shape(book));
     QCOMPARE(lines(back), lines(book));
 }

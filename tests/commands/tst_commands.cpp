@@ -1,9 +1,27 @@
 // The tool bar and pop-up menu commands, driven as a user drives them: the dialogs get their
 // keys once they are on the screen, the questions are answered from a script.
-#include "SideBarFixture.h"
+#include "model/Node.h"
+#include "platform/TextCodec.h"
+#include "support/SideBarFixture.h"
+#include "support/SmallBook.h"
+#include "support/Typing.h"
+#include "ui/TreeModel.h"
+#include "ui/add.h"
+#include "ui/changeurl.h"
+#include "ui/setup.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QToolButton>
+#include <QTreeView>
+#include <QtTest>
+
+using linkbar::Node;
+using linkbar::platform::fromAnsi;
+using linkbar::platform::toAnsi;
+using linkbar::ui::MessageBoxes;
+using namespace testsupport;
 
 Q_DECLARE_METATYPE(MessageBoxes::Answer)
 
@@ -61,40 +79,26 @@ void TestCommands::addEntry_data()
                                  "http://www.baidu.com",
                                  "邮件",
                                  "mailto:zhangsan@example.com"};
+    const QStringList prefixTree{"IE收藏夹", "常用网站", "\t新浪网", "邮件", "\t张三", "\t李四"};
+    const QStringList prefixLines = QStringList(kAddressLines) << "http://";
 
-    QTest::newRow("category selected") << "常用网站"
-                                       << "百度"
-                                       << "http://www.baidu.com" << int(Qt::Key_Return) << true
-                                       << addedTree << addedLines << "百度";
+    // clang-format off
+    //             selected      name          address                   finish                 dialog    tree          lines            selected after
+    QTest::newRow("category selected")
+                << "常用网站" << "百度"     << "http://www.baidu.com" << int(Qt::Key_Return) << true   << addedTree  << addedLines    << "百度";
     QTest::newRow("entry selected: added to its category")
-        << "新浪网"
-        << "百度"
-        << "http://www.baidu.com" << int(Qt::Key_Return) << true << addedTree << addedLines
-        << "百度";
+                << "新浪网"   << "百度"     << "http://www.baidu.com" << int(Qt::Key_Return) << true   << addedTree  << addedLines    << "百度";
     QTest::newRow("leading spaces and tabs are dropped")
-        << "常用网站"
-        << " \t 百度"
-        << "http://www.baidu.com" << int(Qt::Key_Return) << true << addedTree << addedLines
-        << "百度";
+                << "常用网站" << " \t 百度" << "http://www.baidu.com" << int(Qt::Key_Return) << true   << addedTree  << addedLines    << "百度";
     QTest::newRow("the prefix alone is an address")
-        << "邮件"
-        << "李四"
-        << "" << int(Qt::Key_Return) << true
-        << QStringList{"IE收藏夹", "常用网站", "\t新浪网", "邮件", "\t张三", "\t李四"}
-        << (QStringList(kAddressLines) << "http://") << "李四";
-    QTest::newRow("Esc adds nothing") << "常用网站"
-                                      << "百度"
-                                      << "http://www.baidu.com" << int(Qt::Key_Escape) << true
-                                      << kTreeLines << kAddressLines << "常用网站";
+                << "邮件"     << "李四"     << ""                     << int(Qt::Key_Return) << true   << prefixTree << prefixLines   << "李四";
+    QTest::newRow("Esc adds nothing")
+                << "常用网站" << "百度"     << "http://www.baidu.com" << int(Qt::Key_Escape) << true   << kTreeLines << kAddressLines << "常用网站";
     QTest::newRow("an empty name adds nothing")
-        << "常用网站"
-        << ""
-        << "http://www.baidu.com" << int(Qt::Key_Return) << true << kTreeLines << kAddressLines
-        << "常用网站";
+                << "常用网站" << ""         << "http://www.baidu.com" << int(Qt::Key_Return) << true   << kTreeLines << kAddressLines << "常用网站";
     QTest::newRow("nothing selected: no dialog")
-        << ""
-        << "百度"
-        << "" << int(Qt::Key_Return) << false << kTreeLines << kAddressLines << "";
+                << ""         << "百度"     << ""                     << int(Qt::Key_Return) << false  << kTreeLines << kAddressLines << "";
+    // clang-format on
 }
 
 void TestCommands::addEntry()
@@ -134,7 +138,8 @@ void TestCommands::addEntry()
 // selected, and the user is told to pick a category.
 void TestCommands::addEntryFailureIsReported()
 {
-    SideBarFixture fx(toAnsi(QStringLiteral("甲\r\n乙\r\n")), QByteArray());
+    SideBarFixture fx(
+        SideBarOptions().dataFiles(toAnsi(QStringLiteral("甲\r\n乙\r\n")), QByteArray()));
     QCOMPARE(fx.boxes.shown, QStringList());
     QCOMPARE(fx.addressLines(), QStringList{"IE收藏夹"});
     fx.select(QStringLiteral("甲"));
@@ -224,34 +229,31 @@ void TestCommands::rename_data()
     const QStringList renamedTree{"IE收藏夹", "常用网站", "\t新浪网", "联系人", "\t张三"};
     const QStringList renamedLines{"IE收藏夹", "常用网站", "http://www.sina.com.cn", "联系人",
                                    "mailto:zhangsan@example.com"};
+    const QStringList entryTree{"IE收藏夹", "常用网站", "\t新浪", "邮件", "\t张三"};
+    const QStringList spaceTree{"IE收藏夹", "常用网站", "\t新浪网", "联系人 ", "\t张三"};
+    const QStringList spaceLines{"IE收藏夹", "常用网站", "http://www.sina.com.cn", "联系人 ",
+                                 "mailto:zhangsan@example.com"};
+    const QStringList emptyTree{"IE收藏夹", "常用网站", "\t新浪网", "", "\t张三"};
+    const QStringList emptyLines{"IE收藏夹", "常用网站", "http://www.sina.com.cn", "",
+                                 "mailto:zhangsan@example.com"};
 
+    // clang-format off
+    //             node        text           finish                  tree           lines
     QTest::newRow("category: its line follows")
-        << "邮件"
-        << "联系人" << int(Qt::Key_Return) << renamedTree << renamedLines;
+                << "邮件"   << "联系人"    << int(Qt::Key_Return)  << renamedTree << renamedLines;
     QTest::newRow("entry: its address stays")
-        << "新浪网"
-        << "新浪" << int(Qt::Key_Return)
-        << QStringList{"IE收藏夹", "常用网站", "\t新浪", "邮件", "\t张三"} << kAddressLines;
+                << "新浪网" << "新浪"      << int(Qt::Key_Return)  << entryTree   << kAddressLines;
     QTest::newRow("leaving the editor commits")
-        << "邮件"
-        << "联系人" << int(Qt::Key_unknown) << renamedTree << renamedLines;
+                << "邮件"   << "联系人"    << int(Qt::Key_unknown) << renamedTree << renamedLines;
     QTest::newRow("leading spaces and tabs are dropped")
-        << "邮件"
-        << "\t 联系人" << int(Qt::Key_Return) << renamedTree << renamedLines;
+                << "邮件"   << "\t 联系人" << int(Qt::Key_Return)  << renamedTree << renamedLines;
     QTest::newRow("trailing spaces stay")
-        << "邮件"
-        << "联系人 " << int(Qt::Key_Return)
-        << QStringList{"IE收藏夹", "常用网站", "\t新浪网", "联系人 ", "\t张三"}
-        << QStringList{"IE收藏夹", "常用网站", "http://www.sina.com.cn", "联系人 ",
-                       "mailto:zhangsan@example.com"};
+                << "邮件"   << "联系人 "   << int(Qt::Key_Return)  << spaceTree   << spaceLines;
     QTest::newRow("empty text is accepted")
-        << "邮件"
-        << "" << int(Qt::Key_Return)
-        << QStringList{"IE收藏夹", "常用网站", "\t新浪网", "", "\t张三"}
-        << QStringList{"IE收藏夹", "常用网站", "http://www.sina.com.cn", "",
-                       "mailto:zhangsan@example.com"};
-    QTest::newRow("Esc cancels") << "邮件"
-                                 << "联系人" << int(Qt::Key_Escape) << kTreeLines << kAddressLines;
+                << "邮件"   << ""          << int(Qt::Key_Return)  << emptyTree   << emptyLines;
+    QTest::newRow("Esc cancels")
+                << "邮件"   << "联系人"    << int(Qt::Key_Escape)  << kTreeLines  << kAddressLines;
+    // clang-format on
 }
 
 // F2 opens the editor with the whole text selected, so typing replaces it.
@@ -290,8 +292,8 @@ void TestCommands::rename()
 // A category whose line lies beyond the end of the address list keeps its old text.
 void TestCommands::renameFailureIsReported()
 {
-    SideBarFixture fx(toAnsi(QStringLiteral("甲\r\n乙\r\n丙\r\n")),
-                      toAnsi(QStringLiteral("甲\r\n")));
+    SideBarFixture fx(SideBarOptions().dataFiles(toAnsi(QStringLiteral("甲\r\n乙\r\n丙\r\n")),
+                                                 toAnsi(QStringLiteral("甲\r\n"))));
     QCOMPARE(fx.addressLines(), QStringList({"IE收藏夹", "甲"}));
     QVERIFY(fx.activate());
     fx.select(QStringLiteral("丙"));
@@ -366,23 +368,21 @@ void TestCommands::modify_data()
     QTest::addColumn<QString>("shown"); // the field as the dialog opens; "" for no dialog
     QTest::addColumn<QStringList>("lines");
 
+    const QStringList newLines{"IE收藏夹", "常用网站", "https://www.sina.com.cn/", "邮件",
+                               "mailto:zhangsan@example.com"};
+    // clang-format off
+    //             selected    typed                         finish                 shown                       lines
     QTest::newRow("entry: new address")
-        << "新浪网"
-        << "https://www.sina.com.cn/" << int(Qt::Key_Return) << "http://www.sina.com.cn"
-        << QStringList{"IE收藏夹", "常用网站", "https://www.sina.com.cn/", "邮件",
-                       "mailto:zhangsan@example.com"};
+                << "新浪网" << "https://www.sina.com.cn/" << int(Qt::Key_Return) << "http://www.sina.com.cn" << newLines;
     QTest::newRow("entry: Esc keeps the address")
-        << "新浪网"
-        << "https://www.sina.com.cn/" << int(Qt::Key_Escape) << "http://www.sina.com.cn"
-        << kAddressLines;
+                << "新浪网" << "https://www.sina.com.cn/" << int(Qt::Key_Escape) << "http://www.sina.com.cn" << kAddressLines;
     QTest::newRow("entry: an emptied field keeps the address")
-        << "新浪网"
-        << "" << int(Qt::Key_Return) << "http://www.sina.com.cn" << kAddressLines;
-    QTest::newRow("category: no dialog") << "邮件"
-                                         << "x" << int(Qt::Key_Return) << "" << kAddressLines;
+                << "新浪网" << ""                         << int(Qt::Key_Return) << "http://www.sina.com.cn" << kAddressLines;
+    QTest::newRow("category: no dialog")
+                << "邮件"   << "x"                        << int(Qt::Key_Return) << ""                       << kAddressLines;
     QTest::newRow("nothing selected: no dialog")
-        << ""
-        << "x" << int(Qt::Key_Return) << "" << kAddressLines;
+                << ""       << "x"                        << int(Qt::Key_Return) << ""                       << kAddressLines;
+    // clang-format on
 }
 
 void TestCommands::modify()
@@ -423,7 +423,8 @@ void TestCommands::modify()
 // nothing is said about it.
 void TestCommands::entryWithoutAddressIsLeftAlone()
 {
-    SideBarFixture fx(toAnsi(QStringLiteral("甲\r\n\t乙\r\n")), QByteArray());
+    SideBarFixture fx(
+        SideBarOptions().dataFiles(toAnsi(QStringLiteral("甲\r\n\t乙\r\n")), QByteArray()));
     QCOMPARE(fx.boxes.shown, QStringList());
     fx.select(QStringLiteral("乙"));
     fx.bar->N5->trigger();
@@ -489,8 +490,9 @@ void TestCommands::open()
 {
     QFETCH(QByteArray, address);
 
-    SideBarFixture fx(toAnsi(QStringLiteral("链接\r\n\t条目\r\n")),
-                      toAnsi(QStringLiteral("链接\r\n")) + address + "\r\n");
+    SideBarFixture fx(
+        SideBarOptions().dataFiles(toAnsi(QStringLiteral("链接\r\n\t条目\r\n")),
+                                   toAnsi(QStringLiteral("链接\r\n")) + address + "\r\n"));
     QVERIFY(fx.activate());
     fx.select(QStringLiteral("条目"));
     QTest::keyClick(fx.tree, Qt::Key_Return);
@@ -506,8 +508,7 @@ void TestCommands::refreshRebuildsAndCollapses()
     QVERIFY(fx.activate());
     fx.select(QStringLiteral("邮件"));
     QVERIFY(fx.tree->isExpanded(fx.index(QStringLiteral("邮件"))));
-    SideBarFixture::write(fx.favorites.filePath(QStringLiteral("Qt 文档.url")),
-                          "[InternetShortcut]");
+    fx.addFavorite(QStringLiteral("Qt 文档.url"));
 
     QTest::keyClick(fx.tree, Qt::Key_F5);
 

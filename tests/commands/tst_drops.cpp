@@ -1,11 +1,26 @@
 // Drops on the side bar's tree: links kept as entries, nodes moved, bookmark files imported.
 // Each case goes in as the data a drag carries and comes out as the bytes the save writes.
-#include "SideBarFixture.h"
+#include "model/Node.h"
+#include "platform/TextCodec.h"
+#include "support/DataFileNames.h"
+#include "support/Files.h"
+#include "support/SideBarFixture.h"
+#include "support/SmallBook.h"
+#include "support/Typing.h"
+#include "ui/TreeModel.h"
 
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QToolButton>
+#include <QTreeView>
+#include <QtTest>
+
+using linkbar::Node;
+using linkbar::platform::fromAnsi;
+using linkbar::platform::toAnsi;
+using linkbar::ui::MessageBoxes;
+using namespace testsupport;
 
 Q_DECLARE_METATYPE(MessageBoxes::Answer)
 
@@ -36,18 +51,10 @@ QMimeData* dragData(const QString& kind, const QString& payload, const QString& 
                           .arg(payload, title));
     } else if (kind == "file") {
         const QString path = QDir(folder).filePath(payload);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(title.toUtf8()) < 0)
-            qFatal("cannot write the dropped file");
+        writeFile(path, title.toUtf8());
         data->setUrls({QUrl::fromLocalFile(path)});
     }
     return data;
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A book with room to move things: three categories, one with three entries, and the
@@ -118,8 +125,7 @@ static QPair<QByteArray, QByteArray> saved(SideBarFixture& fx)
     fx.boxes.answers << MessageBoxes::Answer::Yes;
     if (!fx.bar->FormCloseQuery())
         return {};
-    return {fileBytes(fx.program.filePath(QStringLiteral("eadress.ead"))),
-            fileBytes(fx.program.filePath(QStringLiteral("urlmail.ead")))};
+    return {readFile(fx.programFile(kTreeFile)), readFile(fx.programFile(kAddressFile))};
 }
 
 static QByteArray crlf(const QStringList& lines)
@@ -441,8 +447,8 @@ void TestDrops::moveNode()
     QFETCH(int, place);
     QFETCH(QStringList, tree);
 
-    SideBarFixture fx(kMovableTree, kMovableAddresses);
-    SideBarFixture::write(fx.favorites.filePath(QStringLiteral("收藏.url")), "[InternetShortcut]");
+    SideBarFixture fx(SideBarOptions().dataFiles(kMovableTree, kMovableAddresses));
+    fx.addFavorite(QStringLiteral("收藏.url"));
     fx.bar->FormShow();
     const QStringList before = fx.treeLines();
     fx.tree->expand(fx.index(QStringLiteral("网站")));
@@ -479,8 +485,8 @@ void TestDrops::moveNode()
 // A node dragged from another side bar (another window or program) is not one of this tree's.
 void TestDrops::anotherSideBarsNodeIsNoMove()
 {
-    SideBarFixture fx(kMovableTree, kMovableAddresses);
-    SideBarFixture other(kMovableTree, kMovableAddresses);
+    SideBarFixture fx(SideBarOptions().dataFiles(kMovableTree, kMovableAddresses));
+    SideBarFixture other(SideBarOptions().dataFiles(kMovableTree, kMovableAddresses));
     const QStringList before = fx.treeLines();
     std::unique_ptr<QMimeData> data(
         other.bar->treeModel()->nodeDragData(other.node(QStringLiteral("新浪"))));
@@ -531,7 +537,7 @@ void TestDrops::importBookmarkFile()
     SideBarFixture fx;
     QTemporaryDir dir;
     const QString path = dir.filePath(fileName);
-    SideBarFixture::write(path, content);
+    writeFile(path, content);
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});
     fx.boxes.answers << answer;
@@ -558,7 +564,7 @@ void TestDrops::importWaitsForTheDragToEnd()
     SideBarFixture fx;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bookmarks.html"));
-    SideBarFixture::write(path, kBookmarkFile);
+    writeFile(path, kBookmarkFile);
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});
     fx.boxes.answers << MessageBoxes::Answer::Yes;

@@ -1,12 +1,30 @@
 // The tree's own mouse and keyboard events: the right-click selection rule, opening by double
 // click and Enter, shortcut keys that match only with their own modifiers, and keys that stay
 // with the in-place editor.
-#include "SideBarFixture.h"
+#include "model/Node.h"
+#include "platform/TextCodec.h"
+#include "support/SideBarFixture.h"
+#include "support/SmallBook.h"
+#include "support/Typing.h"
+#include "ui/TreeModel.h"
+#include "ui/add.h"
+#include "ui/changeurl.h"
+#include "ui/setup.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
+#include <QTreeView>
 #include <QWindow>
+#include <QtTest>
 #include <algorithm>
+
+using linkbar::Node;
+using linkbar::platform::fromAnsi;
+using linkbar::platform::toAnsi;
+using linkbar::ui::MessageBoxes;
+using namespace testsupport;
 
 namespace {
 
@@ -187,21 +205,16 @@ void TestTreeEvents::opening_data()
         QTest::addRow("entry, %s", qPrintable(how)) << "新浪网" << how << true;
         QTest::addRow("category, %s", qPrintable(how)) << "常用网站" << how << false;
     }
-    QTest::newRow("nothing selected, Return") << ""
-                                              << "Return" << false;
-    QTest::newRow("double click on an entry") << "新浪网"
-                                              << "double click" << true;
-    QTest::newRow("double click on a category") << "常用网站"
-                                                << "double click" << false;
+    // clang-format off
+    //                                                                     selected      how                     opens
+    QTest::newRow("nothing selected, Return")                           << ""         << "Return"             << false;
+    QTest::newRow("double click on an entry")                           << "新浪网"   << "double click"       << true;
+    QTest::newRow("double click on a category")                         << "常用网站" << "double click"       << false;
     // The first click lands on no row and leaves the selection as it was.
-    QTest::newRow("double click below the last row, entry selected")
-        << "新浪网"
-        << "double click below" << true;
-    QTest::newRow("double click below the last row, category selected")
-        << "常用网站"
-        << "double click below" << false;
-    QTest::newRow("menu item") << "新浪网"
-                               << "menu" << true;
+    QTest::newRow("double click below the last row, entry selected")    << "新浪网"   << "double click below" << true;
+    QTest::newRow("double click below the last row, category selected") << "常用网站" << "double click below" << false;
+    QTest::newRow("menu item")                                          << "新浪网"   << "menu"               << true;
+    // clang-format on
 }
 
 void TestTreeEvents::opening()
@@ -286,7 +299,7 @@ void TestTreeEvents::shortcutsMatchExactly()
     QFETCH(QStringList, effects);
 
     SideBarFixture fx;
-    SideBarFixture::write(fx.favorites.filePath(QStringLiteral("Qt.url")), "[InternetShortcut]");
+    fx.addFavorite(QStringLiteral("Qt.url"));
     QVERIFY(fx.activate());
     fx.select(selected);
     const int nodes = fx.bar->book().nodeCount();
@@ -322,7 +335,7 @@ void TestTreeEvents::keysStayWithTheEditor()
     QFETCH(QString, editorText);
 
     SideBarFixture fx;
-    SideBarFixture::write(fx.favorites.filePath(QStringLiteral("Qt.url")), "[InternetShortcut]");
+    fx.addFavorite(QStringLiteral("Qt.url"));
     QVERIFY(fx.activate());
     fx.select(QStringLiteral("张三"));
     QTest::keyClick(fx.tree, Qt::Key_F2);

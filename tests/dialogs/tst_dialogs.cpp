@@ -1,4 +1,7 @@
-#include "platform/HelpViewer.h"
+#include "support/DataFileNames.h"
+#include "support/Files.h"
+#include "support/RecordingHelpViewer.h"
+#include "support/ScriptedMessageBoxes.h"
 #include "ui/AppIcon.h"
 #include "ui/Fonts.h"
 #include "ui/MessageBoxes.h"
@@ -18,40 +21,10 @@
 #include <memory>
 
 using namespace linkbar;
+using testsupport::kAddressFile;
+using testsupport::kTreeFile;
 
 namespace {
-
-class RecordingHelpViewer : public platform::HelpViewer
-{
-public:
-    bool canShowHelpFiles() override { return helpFileViewer; }
-    void showTopic(const QString& helpFilePath, const QString& topic) override
-    {
-        calls << helpFilePath + QLatin1Char('|') + topic;
-    }
-    void showPage(const QString& pagePath) override { calls << pagePath; }
-    // Whether the desktop has a viewer for "Help.chm".
-    bool helpFileViewer = true;
-    QStringList calls;
-};
-
-class RecordingMessageBoxes : public ui::MessageBoxes
-{
-public:
-    void showError(QWidget*, const QString& message) override { shown << message; }
-    void showNotice(QWidget*, const QString& text) override { shown << text; }
-    Answer askYesNoCancel(QWidget*, const QString& question) override
-    {
-        shown << question;
-        return Answer::Cancel;
-    }
-    Answer askYesNo(QWidget*, const QString& question) override
-    {
-        shown << question;
-        return Answer::No;
-    }
-    QStringList shown;
-};
 
 // Every Help and About dialog of these tests uses one fixture folder with both data files and
 // a help file.
@@ -59,18 +32,15 @@ struct AboutFixture
 {
     AboutFixture()
     {
-        for (const char* name : {"eadress.ead", "urlmail.ead", "Help.chm"}) {
-            QFile file(folder.filePath(QLatin1String(name)));
-            if (file.open(QIODevice::WriteOnly))
-                file.write("A\r\n");
-        }
+        for (const QString& name : {kTreeFile, kAddressFile, QStringLiteral("Help.chm")})
+            testsupport::writeFile(folder.filePath(name), "A\r\n");
         services.programFolder = folder.path();
         services.helpViewer = &help;
         services.messageBoxes = &boxes;
     }
     QTemporaryDir folder;
-    RecordingHelpViewer help;
-    RecordingMessageBoxes boxes;
+    testsupport::RecordingHelpViewer help;
+    testsupport::ScriptedMessageBoxes boxes;
     ui::SideBarServices services;
 };
 
@@ -105,7 +75,9 @@ void perform(QDialog& dialog, const QStringList& steps)
         QWidget* focus = QApplication::focusWidget();
         if (step.startsWith(QLatin1String("click:"))) {
             QWidget* target = control(dialog, step.mid(6));
-            QVERIFY2(target, qPrintable(step));
+            if (target == nullptr)
+                qFatal("the step %s names no control of %s", qPrintable(step),
+                       qPrintable(dialog.objectName()));
             QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(6, target->height() / 2));
         } else if (step.startsWith(QLatin1String("type:"))) {
             QTest::keyClicks(focus, step.mid(5));
@@ -335,35 +307,28 @@ void TestDialogs::closing_data()
 
     // The field is the name for the Add dialog and the address for the Modify dialog.
     const QString name = QStringLiteral("sina");
-    QTest::newRow("add: Enter") << "Form2" << QStringList{"type:sina", "Return"} << true << name;
-    QTest::newRow("add: click 添加")
-        << "Form2" << QStringList{"type:sina", "click:Button1"} << true << name;
-    QTest::newRow("add: Enter on a radio button presses 添加")
-        << "Form2" << QStringList{"type:sina", "Tab", "Tab", "Tab", "Return"} << true << name;
-    QTest::newRow("add: click 取消")
-        << "Form2" << QStringList{"type:sina", "click:Button2"} << true << "";
-    QTest::newRow("add: Esc") << "Form2" << QStringList{"type:sina", "Esc"} << true << "";
-    QTest::newRow("add: Enter on 取消")
-        << "Form2" << QStringList{"type:sina", "Tab", "Tab", "Tab", "Tab", "Return"} << true << "";
-    QTest::newRow("add: Shift+Esc does nothing")
-        << "Form2" << QStringList{"type:sina", "Shift+Esc"} << false << name;
-    QTest::newRow("add: closed by the window manager")
-        << "Form2" << QStringList{"type:sina", "close"} << true << name;
-    QTest::newRow("add: empty name") << "Form2" << QStringList{"Return"} << true << "";
+    using L = QStringList;
+    // clang-format off
+    //                                                            dialog     steps                                                   closes    field
+    QTest::newRow("add: Enter")                                << "Form2" << L{"type:sina", "Return"}                             << true   << name;
+    QTest::newRow("add: click 添加")                           << "Form2" << L{"type:sina", "click:Button1"}                      << true   << name;
+    QTest::newRow("add: Enter on a radio button presses 添加") << "Form2" << L{"type:sina", "Tab", "Tab", "Tab", "Return"}        << true   << name;
+    QTest::newRow("add: click 取消")                           << "Form2" << L{"type:sina", "click:Button2"}                      << true   << "";
+    QTest::newRow("add: Esc")                                  << "Form2" << L{"type:sina", "Esc"}                                << true   << "";
+    QTest::newRow("add: Enter on 取消")                        << "Form2" << L{"type:sina", "Tab", "Tab", "Tab", "Tab", "Return"} << true   << "";
+    QTest::newRow("add: Shift+Esc does nothing")               << "Form2" << L{"type:sina", "Shift+Esc"}                          << false  << name;
+    QTest::newRow("add: closed by the window manager")         << "Form2" << L{"type:sina", "close"}                              << true   << name;
+    QTest::newRow("add: empty name")                           << "Form2" << L{"Return"}                                          << true   << "";
 
-    QTest::newRow("modify: Enter") << "Form3" << QStringList{"Return"} << true << kAddress;
-    QTest::newRow("modify: click 修改")
-        << "Form3" << QStringList{"click:Button1"} << true << kAddress;
-    QTest::newRow("modify: new address")
-        << "Form3" << QStringList{"type:mailto:a@b.cn", "Return"} << true << "mailto:a@b.cn";
-    QTest::newRow("modify: field emptied")
-        << "Form3" << QStringList{"Backspace", "Return"} << true << "";
-    QTest::newRow("modify: click 取消") << "Form3" << QStringList{"click:Button2"} << true << "";
-    QTest::newRow("modify: Esc") << "Form3" << QStringList{"Esc"} << true << "";
-    QTest::newRow("modify: Enter on 取消")
-        << "Form3" << QStringList{"Tab", "Tab", "Return"} << true << "";
-    QTest::newRow("modify: closed by the window manager")
-        << "Form3" << QStringList{"close"} << true << kAddress;
+    QTest::newRow("modify: Enter")                             << "Form3" << L{"Return"}                                          << true   << kAddress;
+    QTest::newRow("modify: click 修改")                        << "Form3" << L{"click:Button1"}                                   << true   << kAddress;
+    QTest::newRow("modify: new address")                       << "Form3" << L{"type:mailto:a@b.cn", "Return"}                    << true   << "mailto:a@b.cn";
+    QTest::newRow("modify: field emptied")                     << "Form3" << L{"Backspace", "Return"}                             << true   << "";
+    QTest::newRow("modify: click 取消")                        << "Form3" << L{"click:Button2"}                                   << true   << "";
+    QTest::newRow("modify: Esc")                               << "Form3" << L{"Esc"}                                             << true   << "";
+    QTest::newRow("modify: Enter on 取消")                     << "Form3" << L{"Tab", "Tab", "Return"}                            << true   << "";
+    QTest::newRow("modify: closed by the window manager")      << "Form3" << L{"close"}                                           << true   << kAddress;
+    // clang-format on
 }
 
 void TestDialogs::closing()
@@ -459,18 +424,16 @@ void TestDialogs::selectAllOnFocus_data()
     QTest::addColumn<QString>("focus");
     QTest::addColumn<QString>("selected");
 
-    QTest::newRow("modify dialog opens") << "Form3" << QStringList{} << "Edit1" << kAddress;
-    QTest::newRow("modify: Tab round")
-        << "Form3" << QStringList{"Tab", "Tab", "Tab"} << "Edit1" << kAddress;
-    QTest::newRow("modify: mouse click") << "Form3" << QStringList{"Tab", "click:Edit1"} << "Edit1"
-                                         << "";
-    QTest::newRow("add: Tab into the address") << "Form2" << QStringList{"Tab"} << "Edit2"
-                                               << "http://";
-    QTest::newRow("add: Shift+Tab into the address")
-        << "Form2" << QStringList{"Shift+Tab", "Shift+Tab", "Shift+Tab", "Shift+Tab"} << "Edit2"
-        << "http://";
-    QTest::newRow("add: mouse click") << "Form2" << QStringList{"click:Edit2"} << "Edit2"
-                                      << "";
+    using L = QStringList;
+    // clang-format off
+    //                                                  dialog     steps                                                    focus      selected
+    QTest::newRow("modify dialog opens")             << "Form3" << L{}                                                   << "Edit1" << kAddress;
+    QTest::newRow("modify: Tab round")               << "Form3" << L{"Tab", "Tab", "Tab"}                                << "Edit1" << kAddress;
+    QTest::newRow("modify: mouse click")             << "Form3" << L{"Tab", "click:Edit1"}                               << "Edit1" << "";
+    QTest::newRow("add: Tab into the address")       << "Form2" << L{"Tab"}                                              << "Edit2" << "http://";
+    QTest::newRow("add: Shift+Tab into the address") << "Form2" << L{"Shift+Tab", "Shift+Tab", "Shift+Tab", "Shift+Tab"} << "Edit2" << "http://";
+    QTest::newRow("add: mouse click")                << "Form2" << L{"click:Edit2"}                                      << "Edit2" << "";
+    // clang-format on
 }
 
 void TestDialogs::selectAllOnFocus()
@@ -551,7 +514,7 @@ void TestDialogs::aboutKeys_data()
         << QStringList{"Tab", "Tab", "Esc"} << true << none << 0;
     QTest::newRow("Enter presses 关闭 first") << QStringList{"Return"} << true << none << 0;
     QTest::newRow("Enter on 备份")
-        << QStringList{"Tab", "Return"} << false << QStringList{"备份成功."} << 0;
+        << QStringList{"Tab", "Return"} << false << QStringList{"notice: 备份成功."} << 0;
     QTest::newRow("Enter on 帮助") << QStringList{"Tab", "Tab", "Return"} << false << none << 1;
 }
 
@@ -577,7 +540,7 @@ void TestDialogs::aboutFocusComesBack()
     QVERIFY(fixture.boxes.shown.isEmpty());
 
     QVERIFY(!runModal(form, {"Return"}));
-    QCOMPARE(fixture.boxes.shown, QStringList{"备份成功."});
+    QCOMPARE(fixture.boxes.shown, QStringList{"notice: 备份成功."});
 }
 
 void TestDialogs::helpFoundWhateverTheCurrentDirectory()
@@ -604,12 +567,15 @@ void TestDialogs::helpHandOver_data()
     // "chm" is the help file's topic, "page" the bundled introduction, "" nothing.
     QTest::addColumn<QString>("handedOver");
 
-    QTest::newRow("help file and a viewer") << true << true << true << "chm";
-    QTest::newRow("help file, no bundled help") << true << true << false << "chm";
-    QTest::newRow("help file without a viewer") << true << false << true << "page";
-    QTest::newRow("no help file") << false << true << true << "page";
-    QTest::newRow("help file without a viewer, no bundled help") << true << false << false << "";
-    QTest::newRow("neither") << false << true << false << "";
+    // clang-format off
+    //                                                                help file  viewer     bundled    handed over
+    QTest::newRow("help file and a viewer")                        << true    << true    << true    << "chm";
+    QTest::newRow("help file, no bundled help")                    << true    << true    << false   << "chm";
+    QTest::newRow("help file without a viewer")                    << true    << false   << true    << "page";
+    QTest::newRow("no help file")                                  << false   << true    << true    << "page";
+    QTest::newRow("help file without a viewer, no bundled help")   << true    << false   << false   << "";
+    QTest::newRow("neither")                                       << false   << true    << false   << "";
+    // clang-format on
 }
 
 void TestDialogs::helpHandOver()
@@ -650,12 +616,12 @@ void TestDialogs::backupReports_data()
     QTest::addColumn<int>("clicks");
     QTest::addColumn<QStringList>("notices");
 
-    QTest::newRow("done") << QStringList{} << 1 << QStringList{"备份成功."};
-    QTest::newRow("twice in a row") << QStringList{} << 2 << QStringList{"备份成功.", "备份成功."};
-    QTest::newRow("tree file missing")
-        << QStringList{"eadress.ead"} << 1 << QStringList{"备份错误."};
-    QTest::newRow("address file missing")
-        << QStringList{"urlmail.ead"} << 1 << QStringList{"备份错误."};
+    const QString done = QStringLiteral("notice: 备份成功.");
+    const QString failed = QStringLiteral("notice: 备份错误.");
+    QTest::newRow("done") << QStringList{} << 1 << QStringList{done};
+    QTest::newRow("twice in a row") << QStringList{} << 2 << QStringList{done, done};
+    QTest::newRow("tree file missing") << QStringList{kTreeFile} << 1 << QStringList{failed};
+    QTest::newRow("address file missing") << QStringList{kAddressFile} << 1 << QStringList{failed};
 }
 
 void TestDialogs::backupReports()

@@ -1,7 +1,7 @@
 // The side bar at the top edge of the screen: hiding and coming back with the pointer, and the
 // title strip, bottom strip and width command that move and size it.
+#include "support/SideBarFixture.h"
 #include "ui/Fonts.h"
-#include "ui/ScriptedMessageBoxes.h"
 #include "ui/Unit1.h"
 #include "ui/add.h"
 
@@ -14,7 +14,8 @@
 #include <QtTest>
 #include <memory>
 
-using linkbar::ui::Tlinkbarfrm;
+using testsupport::SideBarFixture;
+using testsupport::SideBarOptions;
 
 namespace {
 
@@ -52,22 +53,11 @@ QPoint awayFromTheBar()
     return screenRect().bottomLeft() + QPoint(5, -5);
 }
 
-struct Fixture
+// A side bar on an empty program folder (its first start), without dialogs, shown.
+class Fixture : public SideBarFixture
 {
-    QTemporaryDir program;
-    QTemporaryDir favorites;
-    ScriptedMessageBoxes boxes;
-    std::unique_ptr<Tlinkbarfrm> bar;
-
-    Fixture()
-    {
-        linkbar::ui::SideBarServices services;
-        services.programFolder = program.path();
-        services.favoritesFolder = favorites.path();
-        services.messageBoxes = &boxes;
-        bar = std::make_unique<Tlinkbarfrm>(services);
-        bar->show();
-    }
+public:
+    Fixture() : SideBarFixture(SideBarOptions().noDataFiles().noDialogs()) {}
 
     int hiddenTop() const { return 5 - bar->height(); }
 
@@ -273,16 +263,15 @@ void TestDocking::topLevelControlNameAt_data()
 {
     QTest::addColumn<QString>("place");
     QTest::addColumn<QString>("name");
-    QTest::newRow("title strip") << "title"
-                                 << "linkbarfrm";
-    QTest::newRow("tree") << "tree"
-                          << "linkbarfrm";
-    QTest::newRow("Add dialog") << "Form2"
-                                << "Form2";
-    QTest::newRow("pop-up menu") << "menu"
-                                 << "PopupMenu1";
-    QTest::newRow("no window") << "nothing"
-                               << "";
+
+    // clang-format off
+    //                              place        name
+    QTest::newRow("title strip") << "title"   << "linkbarfrm";
+    QTest::newRow("tree")        << "tree"    << "linkbarfrm";
+    QTest::newRow("Add dialog")  << "Form2"   << "Form2";
+    QTest::newRow("pop-up menu") << "menu"    << "PopupMenu1";
+    QTest::newRow("no window")   << "nothing" << "";
+    // clang-format on
 }
 
 void TestDocking::topLevelControlNameAt()

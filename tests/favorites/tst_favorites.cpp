@@ -1,6 +1,7 @@
 #include "favorites/FavoritesCategory.h"
 #include "favorites/FolderTree.h"
 #include "platform/TextCodec.h"
+#include "support/FixtureBook.h"
 
 #include <QtTest>
 #include <fcntl.h>
@@ -9,8 +10,16 @@
 
 using namespace linkbar;
 using namespace linkbar::favorites;
+using testsupport::require;
 
 namespace {
+
+// A fixture that cannot be made ends the test program.
+void check(bool made, const QString& item)
+{
+    if (!made)
+        qFatal("cannot make the fixture item %s", qPrintable(item));
+}
 
 // Makes one item below `root` from a short description:
 //   "a/b.url"      a file (with the folders above it)
@@ -24,36 +33,33 @@ void makeItem(const QString& root, const QString& item)
     const qsizetype arrow = item.indexOf(QLatin1String(" -> "));
     if (arrow >= 0) {
         const QString link = dir.filePath(item.left(arrow));
-        QVERIFY(QDir().mkpath(QFileInfo(link).path()));
-        QVERIFY(QFile::link(item.mid(arrow + 4), link));
+        check(QDir().mkpath(QFileInfo(link).path()), item);
+        check(QFile::link(item.mid(arrow + 4), link), item);
         return;
     }
     if (item.endsWith(QLatin1Char('/'))) {
-        QVERIFY(dir.mkpath(item));
+        check(dir.mkpath(item), item);
         return;
     }
     const bool marked = item.endsWith(QLatin1Char('!')) || item.endsWith(QLatin1Char('|'));
     const QString path = dir.filePath(marked ? item.chopped(1) : item);
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    check(QDir().mkpath(QFileInfo(path).path()), item);
     if (item.endsWith(QLatin1Char('|'))) {
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        check(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0, item);
         return;
     }
     QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
+    check(file.open(QIODevice::WriteOnly), item);
     file.close();
     if (item.endsWith(QLatin1Char('!')))
-        QVERIFY(file.setPermissions(QFileDevice::ReadOwner));
+        check(file.setPermissions(QFileDevice::ReadOwner), item);
 }
 
 void makeItems(const QString& root, const QStringList& specs)
 {
-    QVERIFY(QDir().mkpath(root));
-    for (const QString& item : specs) {
+    check(QDir().mkpath(root), root);
+    for (const QString& item : specs)
         makeItem(root, item);
-        if (QTest::currentTestFailed())
-            return;
-    }
 }
 
 // The tree as "A(a1,a2),B(b1)" in readable text.
@@ -89,12 +95,12 @@ void fill(AddressBook& b, const QString& text, bool withLines = true)
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         const QByteArray name = platform::toAnsi(m.captured(1));
-        Node* c = withLines ? b.AddCategory(name).node : b.appendNode(nullptr, name);
+        Node* c = withLines ? require(b.AddCategory(name)) : b.appendNode(nullptr, name);
         const QStringList entries = m.captured(2).split(',', Qt::SkipEmptyParts);
         for (const QString& entry : entries) {
             const QByteArray e = platform::toAnsi(entry);
             if (withLines)
-                b.AddEntry(c, e, "http://" + e);
+                require(b.AddEntry(c, e, "http://" + e));
             else
                 b.appendNode(c, e);
         }
@@ -273,28 +279,22 @@ void TestFavorites::entryName_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("name");
 
-    QTest::newRow("shortcut") << "news.url"
-                              << "news";
-    QTest::newRow("longer extension") << "page.html"
-                                      << "page.";
-    QTest::newRow("five bytes") << "abcde"
-                                << "a";
-    QTest::newRow("four bytes") << "abcd" << QString();
-    QTest::newRow("three bytes") << "abc" << QString();
-    QTest::newRow("Chinese shortcut") << "新闻.url"
-                                      << "新闻";
-    QTest::newRow("three Chinese characters") << "三个字"
-                                              << "三";
-    QTest::newRow("Chinese, four bytes") << "中.u" << QString();
-    QTest::newRow("mixed") << "a中.u"
-                           << "a";
-    QTest::newRow("blank inside kept") << "a b.url"
-                                       << "a b";
+    // clang-format off
+    //                                           file           name
+    QTest::newRow("shortcut")                 << "news.url"  << "news";
+    QTest::newRow("longer extension")         << "page.html" << "page.";
+    QTest::newRow("five bytes")               << "abcde"     << "a";
+    QTest::newRow("four bytes")               << "abcd"      << QString();
+    QTest::newRow("three bytes")              << "abc"       << QString();
+    QTest::newRow("Chinese shortcut")         << "新闻.url"  << "新闻";
+    QTest::newRow("three Chinese characters") << "三个字"    << "三";
+    QTest::newRow("Chinese, four bytes")      << "中.u"      << QString();
+    QTest::newRow("mixed")                    << "a中.u"     << "a";
+    QTest::newRow("blank inside kept")        << "a b.url"   << "a b";
     // Kept in the name; the tree file writer leaves them out.
-    QTest::newRow("leading blanks kept") << "  x.url"
-                                         << "  x";
-    QTest::newRow("leading tab kept") << "\tx.url"
-                                      << "\tx";
+    QTest::newRow("leading blanks kept")      << "  x.url"   << "  x";
+    QTest::newRow("leading tab kept")         << "\tx.url"   << "\tx";
+    // clang-format on
 }
 
 void TestFavorites::entryName()

@@ -20,20 +20,6 @@ namespace {
 
 const QString kAppId = QStringLiteral(APP_ID);
 
-bool keys(const QStringList& names)
-{
-    const bool ok = xdotool(QStringList{"key", "--delay", "150"} + names).ok();
-    QTest::qWait(400);
-    return ok;
-}
-
-bool focus(const QString& window)
-{
-    const bool ok = xdotool({"windowfocus", "--sync", window}).ok();
-    QTest::qWait(300);
-    return ok;
-}
-
 // The files under `root`, as paths relative to it.
 QStringList filesUnder(const QString& root)
 {
@@ -123,9 +109,9 @@ void TestPackage::unpackedProgramKeepsDataInTheHomeFolder()
     const QString opened = m_dir.filePath(QStringLiteral("opened"));
     const QString fakeBin = m_dir.filePath(QStringLiteral("fakebin"));
     QVERIFY(QDir().mkpath(fakeBin));
-    QVERIFY(writeFile(fakeBin + QStringLiteral("/xdg-open"),
-                      "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + opened.toUtf8() + "'\n"));
-    QVERIFY(writeFile(fakeBin + QStringLiteral("/xdg-mime"), "#!/bin/sh\nexit 0\n"));
+    writeFile(fakeBin + QStringLiteral("/xdg-open"),
+              "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + opened.toUtf8() + "'\n");
+    writeFile(fakeBin + QStringLiteral("/xdg-mime"), "#!/bin/sh\nexit 0\n");
     for (const char* name : {"/xdg-open", "/xdg-mime"})
         QVERIFY(QFile::setPermissions(fakeBin + QLatin1String(name),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));

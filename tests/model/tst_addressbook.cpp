@@ -1,10 +1,13 @@
-#include "BookShape.h"
 #include "model/AddressBook.h"
+#include "support/BookShape.h"
+#include "support/FixtureBook.h"
+#include "support/VerifyOk.h"
 
 #include <QtTest>
 
 using namespace linkbar;
-using booktest::shape;
+using testsupport::require;
+using testsupport::shape;
 
 namespace {
 
@@ -22,24 +25,24 @@ QByteArray lines(const AddressBook& b)
 // Categories A (a1, a2) and B (b1), in step.
 void fillExample(AddressBook& b)
 {
-    Node* a = b.AddCategory("A").node;
-    b.AddEntry(a, "a1", "http://a1");
-    b.AddEntry(a, "a2", "http://a2");
-    Node* bb = b.AddCategory("B").node;
-    b.AddEntry(bb, "b1", "mailto:b1");
+    Node* a = require(b.AddCategory("A"));
+    require(b.AddEntry(a, "a1", "http://a1"));
+    require(b.AddEntry(a, "a2", "http://a2"));
+    Node* bb = require(b.AddCategory("B"));
+    require(b.AddEntry(bb, "b1", "mailto:b1"));
 }
 
 // Categories A (a1, a2, a3), B (b1 holding c1) and C; a category's line is its name and an
 // entry's line its name after "@", so that every line says whose it is.
 void fillMovable(AddressBook& b)
 {
-    Node* a = b.AddCategory("A").node;
+    Node* a = require(b.AddCategory("A"));
     for (const char* name : {"a1", "a2", "a3"})
-        b.AddEntry(a, name, QByteArray("@") + name);
-    Node* bb = b.AddCategory("B").node;
-    Node* b1 = b.AddEntry(bb, "b1", "@b1").node;
-    b.AddEntry(b1, "c1", "@c1");
-    b.AddCategory("C");
+        require(b.AddEntry(a, name, QByteArray("@") + name));
+    Node* bb = require(b.AddCategory("B"));
+    Node* b1 = require(b.AddEntry(bb, "b1", "@b1"));
+    require(b.AddEntry(b1, "c1", "@c1"));
+    require(b.AddCategory("C"));
 }
 
 // Every node stands at its pre-order index and its line is its own.
@@ -88,7 +91,7 @@ void TestAddressBook::addCategoryToEmptyBook()
 {
     AddressBook b;
     auto r = b.AddCategory("新建分类");
-    QVERIFY(r.status.ok());
+    QVERIFY_OK(r);
     QCOMPARE(b.NodePosition(r.node), 0);
     QCOMPARE(lines(b), QByteArray("新建分类"));
 }
@@ -112,7 +115,7 @@ void TestAddressBook::addEntryShiftsLaterLines()
     AddressBook b;
     fillExample(b);
     auto r = b.AddEntry(b.category(0), "a3", "http://a3");
-    QVERIFY(r.status.ok());
+    QVERIFY_OK(r);
     QCOMPARE(b.NodePosition(r.node), 3);
     QCOMPARE(lines(b), QByteArray("A|http://a1|http://a2|http://a3|B|mailto:b1"));
     QCOMPARE(shape(b), QByteArray("A(a1,a2,a3),B(b1)"));
@@ -121,10 +124,10 @@ void TestAddressBook::addEntryShiftsLaterLines()
 void TestAddressBook::addFirstEntryReversesOrder()
 {
     AddressBook b;
-    Node* c = b.AddCategory("C").node;
-    b.AddCategory("D");
+    Node* c = require(b.AddCategory("C"));
+    require(b.AddCategory("D"));
     for (const char* s : {"x", "y", "z"})
-        QVERIFY(b.AddFirstEntry(c, s, QByteArray("@") + s).status.ok());
+        QVERIFY_OK(b.AddFirstEntry(c, s, QByteArray("@") + s));
     QCOMPARE(shape(b), QByteArray("C(z,y,x),D"));
     QCOMPARE(lines(b), QByteArray("C|@z|@y|@x|D"));
     auto first = b.AddFirstCategory("F");
@@ -138,11 +141,11 @@ void TestAddressBook::addFirstEntriesMatchesOneAtATime()
     AddressBook one, bulk;
     for (AddressBook* b : {&one, &bulk}) {
         fillExample(*b);
-        b->AddFirstCategory("F");
+        require(b->AddFirstCategory("F"));
     }
     for (const auto& it : items)
-        one.AddFirstEntry(one.category(0), it.first, it.second);
-    QVERIFY(bulk.AddFirstEntries(bulk.category(0), items).ok());
+        require(one.AddFirstEntry(one.category(0), it.first, it.second));
+    QVERIFY_OK(bulk.AddFirstEntries(bulk.category(0), items));
     QCOMPARE(shape(bulk), shape(one));
     QCOMPARE(lines(bulk), lines(one));
     QCOMPARE(bulk.nodeCount(), one.nodeCount());
@@ -186,12 +189,12 @@ void TestAddressBook::renameOnlyChangesCategoryLines()
 {
     AddressBook b;
     fillExample(b);
-    QVERIFY(b.RenameNode(b.category(0)->child(0), "renamed").ok());
+    QVERIFY_OK(b.RenameNode(b.category(0)->child(0), "renamed"));
     QCOMPARE(lines(b), QByteArray("A|http://a1|http://a2|B|mailto:b1"));
-    QVERIFY(b.RenameNode(b.category(1), "").ok());
+    QVERIFY_OK(b.RenameNode(b.category(1), ""));
     QCOMPARE(lines(b), QByteArray("A|http://a1|http://a2||mailto:b1"));
     QCOMPARE(shape(b), QByteArray("A(renamed,a2),(b1)"));
-    QVERIFY(b.SetAddress(b.category(1)->child(0), "mailto:new").ok());
+    QVERIFY_OK(b.SetAddress(b.category(1)->child(0), "mailto:new"));
     QCOMPARE(b.GetAddress(b.category(1)->child(0)).address, QByteArray("mailto:new"));
 }
 
@@ -200,7 +203,7 @@ void TestAddressBook::findLastByText()
     AddressBook b;
     fillExample(b);
     QCOMPARE(b.FindLastByText("zz"), nullptr);
-    Node* later = b.AddEntry(b.category(1), "A", "x").node;
+    Node* later = require(b.AddEntry(b.category(1), "A", "x"));
     QCOMPARE(b.FindLastByText("A"), later);
     QCOMPARE(b.FindLastByText("a"), nullptr);
 }
@@ -225,28 +228,24 @@ void TestAddressBook::failuresOutOfStep_data()
     QTest::addColumn<QByteArray>("shapeAfter");
     QTest::addColumn<QByteArray>("linesAfter");
 
-    QTest::newRow("get beyond end") << 2 << "get b1"
-                                    << "List index out of bounds (4)"
-                                    << QByteArray("A(a1,a2),B(b1)") << QByteArray("A|http://a1");
+    using B = QByteArray;
+    // clang-format off
+    //             lines    operation        message                           shape after                lines after
+    QTest::newRow("get beyond end")
+                << 2     << "get b1"      << "List index out of bounds (4)" << B("A(a1,a2),B(b1)")     << B("A|http://a1");
     QTest::newRow("set at end appends")
-        << 4 << "set b1"
-        << "" << QByteArray("A(a1,a2),B(b1)") << QByteArray("A|http://a1|http://a2|B|new");
-    QTest::newRow("set beyond end") << 3 << "set b1"
-                                    << "Unable to insert a line" << QByteArray("A(a1,a2),B(b1)")
-                                    << QByteArray("A|http://a1|http://a2");
+                << 4     << "set b1"      << ""                             << B("A(a1,a2),B(b1)")     << B("A|http://a1|http://a2|B|new");
+    QTest::newRow("set beyond end")
+                << 3     << "set b1"      << "Unable to insert a line"      << B("A(a1,a2),B(b1)")     << B("A|http://a1|http://a2");
     QTest::newRow("rename category beyond end keeps text")
-        << 2 << "rename B"
-        << "Unable to insert a line" << QByteArray("A(a1,a2),B(b1)") << QByteArray("A|http://a1");
+                << 2     << "rename B"    << "Unable to insert a line"      << B("A(a1,a2),B(b1)")     << B("A|http://a1");
     QTest::newRow("rename entry needs no line")
-        << 0 << "rename b1"
-        << "" << QByteArray("A(a1,a2),B(new)") << QByteArray("");
+                << 0     << "rename b1"   << ""                             << B("A(a1,a2),B(new)")    << B("");
     QTest::newRow("add entry keeps node")
-        << 2 << "add under B"
-        << "Unable to insert a line" << QByteArray("A(a1,a2),B(b1,new)")
-        << QByteArray("A|http://a1");
+                << 2     << "add under B" << "Unable to insert a line"      << B("A(a1,a2),B(b1,new)") << B("A|http://a1");
     QTest::newRow("delete beyond end removes what is there")
-        << 4 << "delete B"
-        << "" << QByteArray("A(a1,a2)") << QByteArray("A|http://a1|http://a2");
+                << 4     << "delete B"    << ""                             << B("A(a1,a2)")           << B("A|http://a1|http://a2");
+    // clang-format on
 }
 
 void TestAddressBook::failuresOutOfStep()
@@ -383,7 +382,7 @@ void TestAddressBook::moveNeedsTheWholeSubtreesLines()
              QStringLiteral("List index out of bounds (6)"));
     QCOMPARE(lines(b), QByteArray("A|@a1|@a2|@a3|B|@b1"));
     // An entry moves within the lines there are.
-    QVERIFY(b.MoveNode(b.category(0)->child(0), b.category(0), 2).ok());
+    QVERIFY_OK(b.MoveNode(b.category(0)->child(0), b.category(0), 2));
     QCOMPARE(lines(b), QByteArray("A|@a2|@a3|@a1|B|@b1"));
     QCOMPARE(shape(b), QByteArray("A(a2,a3,a1),B(b1(c1)),C"));
 }
@@ -396,8 +395,8 @@ void TestAddressBook::addEntriesMatchesOneAtATime()
         fillMovable(*b);
     for (const char* parent : {"A", "b1", "C"}) {
         for (const auto& it : items)
-            one.AddEntry(one.FindLastByText(parent), it.first, it.second);
-        QVERIFY(bulk.AddEntries(bulk.FindLastByText(parent), items).ok());
+            require(one.AddEntry(one.FindLastByText(parent), it.first, it.second));
+        QVERIFY_OK(bulk.AddEntries(bulk.FindLastByText(parent), items));
         QCOMPARE(shape(bulk), shape(one));
         QCOMPARE(lines(bulk), lines(one));
         QCOMPARE(bulk.nodeCount(), one.nodeCount());
@@ -415,14 +414,14 @@ void TestAddressBook::positionsAmongManyCategories()
     // Positions of categories are counted from whichever end is nearer.
     AddressBook b;
     for (int i = 0; i < 9; ++i) {
-        Node* c = b.AddCategory(QByteArray::number(i)).node;
+        Node* c = require(b.AddCategory(QByteArray::number(i)));
         for (int j = 0; j < i % 3; ++j)
-            b.AddEntry(c, QByteArray::number(i) + "-" + QByteArray::number(j),
-                       "@" + QByteArray::number(i) + "-" + QByteArray::number(j));
+            require(b.AddEntry(c, QByteArray::number(i) + "-" + QByteArray::number(j),
+                               "@" + QByteArray::number(i) + "-" + QByteArray::number(j)));
     }
     checkAligned(b);
-    QVERIFY(b.MoveNode(b.category(8), nullptr, 0).ok());
-    QVERIFY(b.MoveNode(b.category(3)->child(1), b.category(7), 0).ok());
+    QVERIFY_OK(b.MoveNode(b.category(8), nullptr, 0));
+    QVERIFY_OK(b.MoveNode(b.category(3)->child(1), b.category(7), 0));
     checkAligned(b);
 }
 

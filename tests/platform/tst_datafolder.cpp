@@ -2,6 +2,7 @@
 // data folder under the XDG base directories.
 #include "platform/DataFolder.h"
 #include "platform/linux/UserDataFolder.h"
+#include "support/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,7 +109,7 @@ void TestDataFolder::programFolderAsFound()
         if (name.endsWith(QLatin1Char('/')))
             QVERIFY(QDir(dir.path()).mkdir(name.chopped(1)));
         else
-            QVERIFY(QFile(dir.filePath(name)).open(QIODevice::WriteOnly));
+            testsupport::writeFile(dir.filePath(name), {});
     }
     const platform::ProgramFolderState state = platform::inspectProgramFolder(dir.path());
     QCOMPARE(state.portableMarker, marker);

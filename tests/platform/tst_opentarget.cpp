@@ -1,5 +1,6 @@
 #include "platform/TextCodec.h"
 #include "platform/linux/OpenTarget.h"
+#include "support/Files.h"
 
 #include <QTemporaryDir>
 #include <QUrl>
@@ -69,11 +70,8 @@ void TestOpenTarget::initTestCase()
         {QStringLiteral("notes.txt"), "#!/bin/sh\nnot run: a text document\n"},
         {QStringLiteral("report.pdf"), "%PDF-1.4\n"},
     };
-    for (const auto& [name, content] : files) {
-        QFile file(path(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(content), content.size());
-    }
+    for (const auto& [name, content] : files)
+        testsupport::writeFile(path(name), content);
 
     // A document on a FAT drive: the execute bit set on everything.
     QVERIFY(QFile::setPermissions(path("report.pdf"), QFile::permissions(path("report.pdf")) |

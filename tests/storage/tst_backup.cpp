@@ -1,23 +1,16 @@
-#include "FileSizeLimit.h"
-#include "ReadOnlyFolder.h"
-#include "StorageTestHelpers.h"
 #include "storage/Backup.h"
+#include "support/DataFileNames.h"
+#include "support/FileSizeLimit.h"
+#include "support/Files.h"
+#include "support/ReadOnlyFolder.h"
+#include "support/VerifyOk.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace linkbar;
 using namespace linkbar::storage;
-using namespace storagetest;
-
-namespace {
-
-const QString kTree = "eadress.ead";
-const QString kAddresses = "urlmail.ead";
-const QString kTreeBackup = "eadress.bak";
-const QString kAddressBackup = "urlmail.bak";
-
-} // namespace
+using namespace testsupport;
 
 class TestBackup : public QObject
 {
@@ -34,19 +27,20 @@ void TestBackup::copiesTwice()
     QTemporaryDir dir;
     // The bytes as they are, breaks and NULs included.
     const QByteArray tree1("A\r\n\ta\0b\n", 9);
-    writeFile(dir.filePath(kTree), tree1);
-    writeFile(dir.filePath(kAddresses), "A\r\nhttp://a\r\n");
-    QVERIFY(CopyDataFilesToBackup(dir.path()).ok());
+    writeFile(dir.filePath(kTreeFile), tree1);
+    writeFile(dir.filePath(kAddressFile), "A\r\nhttp://a\r\n");
+    QVERIFY_OK(CopyDataFilesToBackup(dir.path()));
     QCOMPARE(readFile(dir.filePath(kTreeBackup)), tree1);
     QCOMPARE(readFile(dir.filePath(kAddressBackup)), QByteArray("A\r\nhttp://a\r\n"));
 
     // The second backup replaces both, also with shorter and with empty files.
-    writeFile(dir.filePath(kTree), "B\r\n");
-    writeFile(dir.filePath(kAddresses), "");
-    QVERIFY(CopyDataFilesToBackup(dir.path()).ok());
+    writeFile(dir.filePath(kTreeFile), "B\r\n");
+    writeFile(dir.filePath(kAddressFile), "");
+    QVERIFY_OK(CopyDataFilesToBackup(dir.path()));
     QCOMPARE(readFile(dir.filePath(kTreeBackup)), QByteArray("B\r\n"));
     QCOMPARE(readFile(dir.filePath(kAddressBackup)), QByteArray(""));
-    QCOMPARE(fileNames(dir.path()), QStringList({kTreeBackup, kTree, kAddressBackup, kAddresses}));
+    QCOMPARE(fileNames(dir.path()),
+             QStringList({kTreeBackup, kTreeFile, kAddressBackup, kAddressFile}));
 }
 
 void TestBackup::failures_data()
@@ -61,23 +55,22 @@ void TestBackup::failures_data()
     QTest::addColumn<QByteArray>("treeBackupAfter");
     QTest::addColumn<QByteArray>("addressBackupAfter");
 
-    const QByteArray big(100000, 'u');
+    using B = QByteArray;
+    const B big(100000, 'u');
+    // clang-format off
+    //             tree      addresses    tree backup    address backup    room             tree backup after    address backup after
     // Both copies are written before either backup is replaced: the two stay a pair.
     QTest::newRow("no tree file: neither backup is replaced")
-        << QByteArray("-") << QByteArray("U") << QByteArray("old") << QByteArray("old") << qint64(0)
-        << QByteArray("old") << QByteArray("old");
+                << B("-") << B("U")    << B("old")    << B("old")       << qint64(0)     << B("old")          << B("old");
     QTest::newRow("no address file: nothing is copied")
-        << QByteArray("T") << QByteArray("-") << QByteArray("old") << QByteArray("old") << qint64(0)
-        << QByteArray("old") << QByteArray("old");
+                << B("T") << B("-")    << B("old")    << B("old")       << qint64(0)     << B("old")          << B("old");
     QTest::newRow("address backup is a folder")
-        << QByteArray("T") << QByteArray("U") << QByteArray("old") << QByteArray("/") << qint64(0)
-        << QByteArray("old") << QByteArray("<missing>");
+                << B("T") << B("U")    << B("old")    << B("/")         << qint64(0)     << B("old")          << B("<missing>");
     QTest::newRow("tree backup is a folder")
-        << QByteArray("T") << QByteArray("U") << QByteArray("/") << QByteArray("old") << qint64(0)
-        << QByteArray("<missing>") << QByteArray("old");
+                << B("T") << B("U")    << B("/")      << B("old")       << qint64(0)     << B("<missing>")    << B("old");
     QTest::newRow("disk full while copying")
-        << QByteArray("T") << big << QByteArray("old") << QByteArray("old") << qint64(50000)
-        << QByteArray("old") << QByteArray("old");
+                << B("T") << big       << B("old")    << B("old")       << qint64(50000) << B("old")          << B("old");
+    // clang-format on
 }
 
 void TestBackup::failures()
@@ -90,8 +83,8 @@ void TestBackup::failures()
     QFETCH(QByteArray, treeBackupAfter);
     QFETCH(QByteArray, addressBackupAfter);
     QTemporaryDir dir;
-    placeFile(dir.filePath(kTree), tree);
-    placeFile(dir.filePath(kAddresses), addresses);
+    placeFile(dir.filePath(kTreeFile), tree);
+    placeFile(dir.filePath(kAddressFile), addresses);
     placeFile(dir.filePath(kTreeBackup), treeBackup);
     placeFile(dir.filePath(kAddressBackup), addressBackup);
     const QStringList before = fileNames(dir.path());
@@ -121,12 +114,12 @@ void TestBackup::failures()
 void TestBackup::readOnlyFolder()
 {
     QTemporaryDir dir;
-    writeFile(dir.filePath(kTree), "T");
-    writeFile(dir.filePath(kAddresses), "U");
+    writeFile(dir.filePath(kTreeFile), "T");
+    writeFile(dir.filePath(kAddressFile), "U");
     writeFile(dir.filePath(kAddressBackup), "old");
     {
         // A folder path that is a file: nothing can be created under it, not even as superuser.
-        const QString plain = dir.filePath(kTree);
+        const QString plain = dir.filePath(kTreeFile);
         QVERIFY(!CopyDataFilesToBackup(plain).ok());
     }
     ReadOnlyFolder readOnly(dir.path());

@@ -1,11 +1,15 @@
-#include "CountingDevice.h"
-#include "FileSizeLimit.h"
-#include "ReadOnlyFolder.h"
-#include "StorageTestHelpers.h"
 #include "storage/AddressFile.h"
 #include "storage/DataFiles.h"
 #include "storage/LineSplitter.h"
 #include "storage/TreeFile.h"
+#include "support/BookShape.h"
+#include "support/CountingDevice.h"
+#include "support/DataFileNames.h"
+#include "support/FileSizeLimit.h"
+#include "support/Files.h"
+#include "support/FixtureBook.h"
+#include "support/ReadOnlyFolder.h"
+#include "support/VerifyOk.h"
 
 #include <QBuffer>
 #include <QRandomGenerator>
@@ -15,12 +19,9 @@
 
 using namespace linkbar;
 using namespace linkbar::storage;
-using namespace storagetest;
+using namespace testsupport;
 
 namespace {
-
-const QByteArray kTree = "eadress.ead";
-const QByteArray kAddresses = "urlmail.ead";
 
 // Runs work on a thread with a small stack, so that recursion as deep as a tree overflows it.
 template <class Work> void onSmallStack(Work work)
@@ -151,7 +152,7 @@ void TestDataFiles::readTree()
     const Status s = readTreeFile(book, content);
     QCOMPARE(s.message(), error);
     QCOMPARE(s.ok(), error.isEmpty());
-    QCOMPARE(storagetest::shape(book), shape);
+    QCOMPARE(testsupport::shape(book), shape);
     QCOMPARE(book.lines().size(), size_t(0));
 }
 
@@ -195,7 +196,7 @@ void TestDataFiles::writeTree()
 
     // Whatever the texts held, the file reads back with the book's shape.
     AddressBook again;
-    QVERIFY(readTreeFile(again, bytes).ok());
+    QVERIFY_OK(readTreeFile(again, bytes));
     QCOMPARE(shape(again), reread);
 }
 
@@ -267,30 +268,30 @@ void TestDataFiles::roundTrip()
     QFETCH(QByteArray, tree);
     QFETCH(QByteArray, addresses);
     QTemporaryDir dir;
-    writeFile(dir.filePath(kTree), tree);
-    writeFile(dir.filePath(kAddresses), addresses);
+    writeFile(dir.filePath(kTreeFile), tree);
+    writeFile(dir.filePath(kAddressFile), addresses);
 
     AddressBook book;
-    QVERIFY(LoadAddressBook(book, dir.path()).ok());
-    QVERIFY(SaveAddressBook(book, dir.path()).ok());
-    QCOMPARE(readFile(dir.filePath(kTree)), tree);
-    QCOMPARE(readFile(dir.filePath(kAddresses)), addresses);
-    QCOMPARE(fileNames(dir.path()), QStringList({kTree, kAddresses}));
+    QVERIFY_OK(LoadAddressBook(book, dir.path()));
+    QVERIFY_OK(SaveAddressBook(book, dir.path()));
+    QCOMPARE(readFile(dir.filePath(kTreeFile)), tree);
+    QCOMPARE(readFile(dir.filePath(kAddressFile)), addresses);
+    QCOMPARE(fileNames(dir.path()), QStringList({kTreeFile, kAddressFile}));
 }
 
 void TestDataFiles::emptyBook()
 {
     QTemporaryDir dir;
     // Old files are replaced by two empty ones.
-    writeFile(dir.filePath(kTree), "A\r\n");
-    writeFile(dir.filePath(kAddresses), "A\r\n");
+    writeFile(dir.filePath(kTreeFile), "A\r\n");
+    writeFile(dir.filePath(kAddressFile), "A\r\n");
     AddressBook book;
-    QVERIFY(SaveAddressBook(book, dir.path()).ok());
-    QCOMPARE(readFile(dir.filePath(kTree)), QByteArray(""));
-    QCOMPARE(readFile(dir.filePath(kAddresses)), QByteArray(""));
+    QVERIFY_OK(SaveAddressBook(book, dir.path()));
+    QCOMPARE(readFile(dir.filePath(kTreeFile)), QByteArray(""));
+    QCOMPARE(readFile(dir.filePath(kAddressFile)), QByteArray(""));
 
     buildTree(book, {"old"});
-    QVERIFY(LoadAddressBook(book, dir.path()).ok());
+    QVERIFY_OK(LoadAddressBook(book, dir.path()));
     QVERIFY(book.isEmpty());
     QCOMPARE(book.lines().size(), size_t(0));
 }
@@ -303,22 +304,22 @@ void TestDataFiles::loadFailures_data()
     QTest::addColumn<QByteArray>("shape");
     QTest::addColumn<QByteArrayList>("lines");
 
-    QTest::newRow("no tree file") << QByteArray("-") << QByteArray("A\r\n")
-                                  << QStringLiteral("Cannot open file eadress.ead") << QByteArray()
-                                  << QByteArrayList{};
-    QTest::newRow("no address file") << QByteArray("A\r\n\ta1\r\n") << QByteArray("-")
-                                     << QStringLiteral("Cannot open file urlmail.ead")
-                                     << QByteArray("A(a1)") << QByteArrayList{};
+    using B = QByteArray;
+    using L = QByteArrayList;
+    using S = QString;
+    // clang-format off
+    //             tree                    addresses                  error                                     shape         lines
+    QTest::newRow("no tree file")
+                << B("-")               << B("A\r\n")              << S("Cannot open file eadress.ead")      << B()        << L{};
+    QTest::newRow("no address file")
+                << B("A\r\n\ta1\r\n")   << B("-")                  << S("Cannot open file urlmail.ead")      << B("A(a1)") << L{};
     QTest::newRow("bad level: address file not read")
-        << QByteArray("A\r\n\t\ta1\r\n") << QByteArray("A\r\nhttp://a1\r\n")
-        << QStringLiteral("Invalid level (2) for item \"a1\"") << QByteArray("A")
-        << QByteArrayList{};
+                << B("A\r\n\t\ta1\r\n") << B("A\r\nhttp://a1\r\n") << S("Invalid level (2) for item \"a1\"") << B("A")     << L{};
     QTest::newRow("tree file is a folder")
-        << QByteArray("/") << QByteArray("A\r\n") << QStringLiteral("Cannot open file eadress.ead")
-        << QByteArray() << QByteArrayList{};
+                << B("/")               << B("A\r\n")              << S("Cannot open file eadress.ead")      << B()        << L{};
     QTest::newRow("both files read")
-        << QByteArray("A\r\n\ta1") << QByteArray("A\r\nhttp://a1") << QString()
-        << QByteArray("A(a1)") << QByteArrayList{"A", "http://a1"};
+                << B("A\r\n\ta1")       << B("A\r\nhttp://a1")     << S()                                    << B("A(a1)") << L{"A", "http://a1"};
+    // clang-format on
 }
 
 void TestDataFiles::loadFailures()
@@ -329,8 +330,8 @@ void TestDataFiles::loadFailures()
     QFETCH(QByteArray, shape);
     QFETCH(QByteArrayList, lines);
     QTemporaryDir dir;
-    placeFile(dir.filePath(kTree), tree);
-    placeFile(dir.filePath(kAddresses), addresses);
+    placeFile(dir.filePath(kTreeFile), tree);
+    placeFile(dir.filePath(kAddressFile), addresses);
 
     // Whatever the book held before is replaced.
     AddressBook book;
@@ -339,7 +340,7 @@ void TestDataFiles::loadFailures()
     const Status s = LoadAddressBook(book, dir.path());
     QCOMPARE(s.message(), error);
     QCOMPARE(s.ok(), error.isEmpty());
-    QCOMPARE(storagetest::shape(book), shape);
+    QCOMPARE(testsupport::shape(book), shape);
     QCOMPARE(QByteArrayList(book.lines().begin(), book.lines().end()), lines);
 }
 
@@ -352,9 +353,9 @@ void TestDataFiles::saveCannotCreate_data()
     QTest::newRow("folder is a file")
         << QString() << QStringLiteral("Cannot create file eadress.ead");
     QTest::newRow("tree file is a folder")
-        << QString(kTree) << QStringLiteral("Cannot create file eadress.ead");
+        << kTreeFile << QStringLiteral("Cannot create file eadress.ead");
     QTest::newRow("address file is a folder")
-        << QString(kAddresses) << QStringLiteral("Cannot create file urlmail.ead");
+        << kAddressFile << QStringLiteral("Cannot create file urlmail.ead");
 }
 
 void TestDataFiles::saveCannotCreate()
@@ -367,7 +368,7 @@ void TestDataFiles::saveCannotCreate()
         folder = dir.filePath("plain");
         writeFile(folder, "not a folder");
     } else {
-        const QString other = blocked == kTree ? kAddresses : kTree;
+        const QString other = blocked == kTreeFile ? kAddressFile : kTreeFile;
         writeFile(dir.filePath(other), "old\r\n");
         QVERIFY(QDir(dir.path()).mkdir(blocked));
     }
@@ -380,7 +381,7 @@ void TestDataFiles::saveCannotCreate()
     QVERIFY(!s.ok());
     QCOMPARE(s.message(), error);
     if (!blocked.isEmpty()) {
-        const QString other = blocked == kTree ? kAddresses : kTree;
+        const QString other = blocked == kTreeFile ? kAddressFile : kTreeFile;
         QCOMPARE(readFile(dir.filePath(other)), QByteArray("old\r\n"));
         QVERIFY(QFileInfo(dir.filePath(blocked)).isDir());
         QCOMPARE(fileNames(dir.path()).size(), qsizetype(2));
@@ -390,8 +391,8 @@ void TestDataFiles::saveCannotCreate()
 void TestDataFiles::saveToReadOnlyFolder()
 {
     QTemporaryDir dir;
-    writeFile(dir.filePath(kTree), "old tree\r\n");
-    writeFile(dir.filePath(kAddresses), "old list\r\n");
+    writeFile(dir.filePath(kTreeFile), "old tree\r\n");
+    writeFile(dir.filePath(kAddressFile), "old list\r\n");
     ReadOnlyFolder readOnly(dir.path());
     if (!readOnly.blocksWrites())
         QSKIP("running with rights that write into a read-only folder");
@@ -401,8 +402,8 @@ void TestDataFiles::saveToReadOnlyFolder()
     book.setLines({"A"});
     const Status s = SaveAddressBook(book, dir.path());
     QCOMPARE(s.message(), QStringLiteral("Cannot create file eadress.ead"));
-    QCOMPARE(readFile(dir.filePath(kTree)), QByteArray("old tree\r\n"));
-    QCOMPARE(readFile(dir.filePath(kAddresses)), QByteArray("old list\r\n"));
+    QCOMPARE(readFile(dir.filePath(kTreeFile)), QByteArray("old tree\r\n"));
+    QCOMPARE(readFile(dir.filePath(kAddressFile)), QByteArray("old list\r\n"));
 }
 
 void TestDataFiles::saveFailsMidway_data()
@@ -418,8 +419,8 @@ void TestDataFiles::saveFailsMidway()
 {
     QFETCH(qint64, room);
     QTemporaryDir dir;
-    writeFile(dir.filePath(kTree), "old tree\r\n");
-    writeFile(dir.filePath(kAddresses), "old list\r\n");
+    writeFile(dir.filePath(kTreeFile), "old tree\r\n");
+    writeFile(dir.filePath(kAddressFile), "old list\r\n");
 
     AddressBook book;
     std::vector<QByteArray> lines{"A"};
@@ -440,14 +441,14 @@ void TestDataFiles::saveFailsMidway()
         s = SaveAddressBook(book, dir.path());
     }
     QCOMPARE(s.message(), QStringLiteral("Stream write error"));
-    QCOMPARE(readFile(dir.filePath(kTree)), QByteArray("old tree\r\n"));
-    QCOMPARE(readFile(dir.filePath(kAddresses)), QByteArray("old list\r\n"));
-    QCOMPARE(fileNames(dir.path()), QStringList({kTree, kAddresses}));
+    QCOMPARE(readFile(dir.filePath(kTreeFile)), QByteArray("old tree\r\n"));
+    QCOMPARE(readFile(dir.filePath(kAddressFile)), QByteArray("old list\r\n"));
+    QCOMPARE(fileNames(dir.path()), QStringList({kTreeFile, kAddressFile}));
 
     // With room again the same save goes through.
-    QVERIFY(SaveAddressBook(book, dir.path()).ok());
-    QCOMPARE(readFile(dir.filePath(kTree)).size(), qsizetype(3 + 1000 * 6));
-    QCOMPARE(readFile(dir.filePath(kAddresses)).size(), qsizetype(3 + 1000 * 14));
+    QVERIFY_OK(SaveAddressBook(book, dir.path()));
+    QCOMPARE(readFile(dir.filePath(kTreeFile)).size(), qsizetype(3 + 1000 * 6));
+    QCOMPARE(readFile(dir.filePath(kAddressFile)).size(), qsizetype(3 + 1000 * 14));
 }
 
 void TestDataFiles::binaryFiles()
@@ -464,24 +465,24 @@ void TestDataFiles::binaryFiles()
     noise += '\0';
 
     QTemporaryDir dir;
-    writeFile(dir.filePath(kTree), noise);
-    writeFile(dir.filePath(kAddresses), noise);
+    writeFile(dir.filePath(kTreeFile), noise);
+    writeFile(dir.filePath(kAddressFile), noise);
     AddressBook book;
-    LoadAddressBook(book, dir.path());
+    QVERIFY_OK(LoadAddressBook(book, dir.path()));
     QVERIFY(!book.lines().empty());
     for (const QByteArray& line : book.lines())
         QVERIFY(!line.contains('\r') && !line.contains('\n') && !line.contains('\0'));
 
-    QVERIFY(SaveAddressBook(book, dir.path()).ok());
-    const QByteArray tree = readFile(dir.filePath(kTree));
-    const QByteArray addresses = readFile(dir.filePath(kAddresses));
+    QVERIFY_OK(SaveAddressBook(book, dir.path()));
+    const QByteArray tree = readFile(dir.filePath(kTreeFile));
+    const QByteArray addresses = readFile(dir.filePath(kAddressFile));
     AddressBook again;
-    QVERIFY(LoadAddressBook(again, dir.path()).ok());
+    QVERIFY_OK(LoadAddressBook(again, dir.path()));
     QCOMPARE(shape(again), shape(book));
     QCOMPARE(again.lines(), book.lines());
-    QVERIFY(SaveAddressBook(again, dir.path()).ok());
-    QCOMPARE(readFile(dir.filePath(kTree)), tree);
-    QCOMPARE(readFile(dir.filePath(kAddresses)), addresses);
+    QVERIFY_OK(SaveAddressBook(again, dir.path()));
+    QCOMPARE(readFile(dir.filePath(kTreeFile)), tree);
+    QCOMPARE(readFile(dir.filePath(kAddressFile)), addresses);
 }
 
 void TestDataFiles::longSingleLine()
@@ -490,19 +491,19 @@ void TestDataFiles::longSingleLine()
     QByteArray line(size, 'x');
     line.replace(0, 1000, QByteArray(1000, ' ')); // the first line's level does not matter
     QTemporaryDir dir;
-    writeFile(dir.filePath(kTree), line);
-    writeFile(dir.filePath(kAddresses), line);
+    writeFile(dir.filePath(kTreeFile), line);
+    writeFile(dir.filePath(kAddressFile), line);
 
     AddressBook book;
-    QVERIFY(LoadAddressBook(book, dir.path()).ok());
+    QVERIFY_OK(LoadAddressBook(book, dir.path()));
     QCOMPARE(book.nodeCount(), 1);
     QCOMPARE(book.category(0)->text().size(), size - 1000);
     QCOMPARE(book.lines().size(), size_t(1));
     QCOMPARE(book.lines()[0], line);
 
-    QVERIFY(SaveAddressBook(book, dir.path()).ok());
-    QCOMPARE(readFile(dir.filePath(kTree)), line.sliced(1000) + "\r\n");
-    QCOMPARE(readFile(dir.filePath(kAddresses)), line + "\r\n");
+    QVERIFY_OK(SaveAddressBook(book, dir.path()));
+    QCOMPARE(readFile(dir.filePath(kTreeFile)), line.sliced(1000) + "\r\n");
+    QCOMPARE(readFile(dir.filePath(kAddressFile)), line + "\r\n");
 }
 
 void TestDataFiles::deepTree()
@@ -518,19 +519,19 @@ void TestDataFiles::deepTree()
         content += "n\r\n";
     }
     QTemporaryDir dir;
-    writeFile(dir.filePath(kTree), content);
-    writeFile(dir.filePath(kAddresses), "");
+    writeFile(dir.filePath(kTreeFile), content);
+    writeFile(dir.filePath(kAddressFile), "");
 
-    bool loaded = false;
-    bool saved = false;
+    Status loaded = Status::failure(QStringLiteral("not run"));
+    Status saved = Status::failure(QStringLiteral("not run"));
     int nodes = 0;
     qint64 written = -1;
     const int memoryDepth = 100000;
     onSmallStack([&] {
         auto book = std::make_unique<AddressBook>();
-        loaded = LoadAddressBook(*book, dir.path()).ok();
+        loaded = LoadAddressBook(*book, dir.path());
         nodes = book->nodeCount();
-        saved = SaveAddressBook(*book, dir.path()).ok();
+        saved = SaveAddressBook(*book, dir.path());
         book.reset();
 
         book = std::make_unique<AddressBook>();
@@ -542,10 +543,10 @@ void TestDataFiles::deepTree()
             written = sink.count;
         book.reset();
     });
-    QVERIFY(loaded);
+    QVERIFY_OK(loaded);
     QCOMPARE(nodes, fileDepth);
-    QVERIFY(saved);
-    QCOMPARE(readFile(dir.filePath(kTree)), content);
+    QVERIFY_OK(saved);
+    QCOMPARE(readFile(dir.filePath(kTreeFile)), content);
     const qint64 tabs = qint64(memoryDepth) * (memoryDepth - 1) / 2;
     QCOMPARE(written, tabs + 3 * qint64(memoryDepth));
 }

@@ -2,9 +2,12 @@
 // a save cut off at any moment, a load that did not take the files in whole, files that are not
 // what they seem.
 
-#include "StorageTestHelpers.h"
 #include "storage/DataFiles.h"
 #include "storage/PairCommit.h"
+#include "support/DataFileNames.h"
+#include "support/Files.h"
+#include "support/FixtureBook.h"
+#include "support/VerifyOk.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -18,14 +21,11 @@
 
 using namespace linkbar;
 using namespace linkbar::storage;
-using namespace storagetest;
+using namespace testsupport;
 
 Q_DECLARE_METATYPE(linkbar::storage::PairCommit::Step)
 
 namespace {
-
-const QString kTree = "eadress.ead";
-const QString kAddresses = "urlmail.ead";
 
 // The book on disk before a save, and the one the save writes.
 const QByteArray kOldTree = "Old\r\n\told entry\r\n";
@@ -54,8 +54,8 @@ void killAtStep(PairCommit::Step step)
 QStringList othersIn(const QString& folder)
 {
     QStringList names = fileNames(folder);
-    names.removeAll(kTree);
-    names.removeAll(kAddresses);
+    names.removeAll(kTreeFile);
+    names.removeAll(kAddressFile);
     return names;
 }
 
@@ -130,11 +130,11 @@ void TestDataLoss::killAtEveryStep()
     QTemporaryDir elsewhere;
     // Where the bytes live: the data folder itself, or the targets of its links.
     const QString home = linked ? elsewhere.path() : dir.path();
-    writeFile(QDir(home).filePath(kTree), kOldTree);
-    writeFile(QDir(home).filePath(kAddresses), kOldAddresses);
+    writeFile(QDir(home).filePath(kTreeFile), kOldTree);
+    writeFile(QDir(home).filePath(kAddressFile), kOldAddresses);
     if (linked) {
-        QVERIFY(QFile::link(QDir(home).filePath(kTree), dir.filePath(kTree)));
-        QVERIFY(QFile::link(QDir(home).filePath(kAddresses), dir.filePath(kAddresses)));
+        QVERIFY(QFile::link(QDir(home).filePath(kTreeFile), dir.filePath(kTreeFile)));
+        QVERIFY(QFile::link(QDir(home).filePath(kAddressFile), dir.filePath(kAddressFile)));
     }
 
     // The save runs in a child process that is killed at the step.
@@ -145,7 +145,8 @@ void TestDataLoss::killAtEveryStep()
         PairCommit::setStepHook(killAtStep);
         AddressBook book;
         fillNewBook(book);
-        SaveAddressBook(book, dir.path());
+        // Killed inside: the outcome is never seen.
+        (void)SaveAddressBook(book, dir.path());
         ::_exit(0); // the step never came
     }
     int status = 0;
@@ -156,27 +157,27 @@ void TestDataLoss::killAtEveryStep()
     // The next start: the pair is all old or all new, and loads whole.
     AddressBook book;
     LoadReport report;
-    QVERIFY(LoadAddressBook(book, dir.path(), &report).ok());
+    QVERIFY_OK(LoadAddressBook(book, dir.path(), &report));
     QVERIFY(report.whole);
-    QCOMPARE(readFile(dir.filePath(kTree)), becomesNew ? kNewTree : kOldTree);
-    QCOMPARE(readFile(dir.filePath(kAddresses)), becomesNew ? kNewAddresses : kOldAddresses);
+    QCOMPARE(readFile(dir.filePath(kTreeFile)), becomesNew ? kNewTree : kOldTree);
+    QCOMPARE(readFile(dir.filePath(kAddressFile)), becomesNew ? kNewAddresses : kOldAddresses);
     // Nothing of the save is left, and links stay links.
     if (linked) {
         QCOMPARE(othersIn(dir.path()), QStringList());
-        QCOMPARE(fileNames(home), QStringList({kTree, kAddresses}));
-        QVERIFY(QFileInfo(dir.filePath(kTree)).isSymLink());
-        QVERIFY(QFileInfo(dir.filePath(kAddresses)).isSymLink());
+        QCOMPARE(fileNames(home), QStringList({kTreeFile, kAddressFile}));
+        QVERIFY(QFileInfo(dir.filePath(kTreeFile)).isSymLink());
+        QVERIFY(QFileInfo(dir.filePath(kAddressFile)).isSymLink());
     } else {
-        QCOMPARE(fileNames(dir.path()), QStringList({kTree, kAddresses}));
+        QCOMPARE(fileNames(dir.path()), QStringList({kTreeFile, kAddressFile}));
     }
 
     // And the next save goes through.
     AddressBook other;
     buildTree(other, {"Z"});
     other.setLines({"Z"});
-    QVERIFY(SaveAddressBook(other, dir.path()).ok());
-    QCOMPARE(readFile(dir.filePath(kTree)), QByteArray("Z\r\n"));
-    QCOMPARE(readFile(dir.filePath(kAddresses)), QByteArray("Z\r\n"));
+    QVERIFY_OK(SaveAddressBook(other, dir.path()));
+    QCOMPARE(readFile(dir.filePath(kTreeFile)), QByteArray("Z\r\n"));
+    QCOMPARE(readFile(dir.filePath(kAddressFile)), QByteArray("Z\r\n"));
 #else
     QSKIP("needs a child process that can be killed at a step");
 #endif
@@ -217,17 +218,17 @@ void TestDataLoss::leftOversAtStart()
     QFETCH(QByteArrayList, present);
     QFETCH(QStringList, remaining);
     QTemporaryDir dir;
-    writeFile(dir.filePath(kTree), kOldTree);
-    writeFile(dir.filePath(kAddresses), kOldAddresses);
+    writeFile(dir.filePath(kTreeFile), kOldTree);
+    writeFile(dir.filePath(kAddressFile), kOldAddresses);
     for (const QByteArray& item : present) {
         const qsizetype equals = item.indexOf('=');
         writeFile(dir.filePath(QString::fromLatin1(item.left(equals))), item.mid(equals + 1));
     }
 
     AddressBook book;
-    QVERIFY(LoadAddressBook(book, dir.path()).ok());
-    QCOMPARE(readFile(dir.filePath(kTree)), kOldTree);
-    QCOMPARE(readFile(dir.filePath(kAddresses)), kOldAddresses);
+    QVERIFY_OK(LoadAddressBook(book, dir.path()));
+    QCOMPARE(readFile(dir.filePath(kTreeFile)), kOldTree);
+    QCOMPARE(readFile(dir.filePath(kAddressFile)), kOldAddresses);
     QCOMPARE(othersIn(dir.path()), remaining);
 }
 
@@ -261,24 +262,25 @@ void TestDataLoss::partialLoadKeepsTheFiles()
     QFETCH(QByteArray, addresses);
     QFETCH(bool, whole);
     QTemporaryDir dir;
-    placeFile(dir.filePath(kTree), tree);
-    placeFile(dir.filePath(kAddresses), addresses);
-    writeFile(dir.filePath("eadress.bak"), "tree backup");
-    writeFile(dir.filePath("urlmail.bak"), "address backup");
+    placeFile(dir.filePath(kTreeFile), tree);
+    placeFile(dir.filePath(kAddressFile), addresses);
+    writeFile(dir.filePath(kTreeBackup), "tree backup");
+    writeFile(dir.filePath(kAddressBackup), "address backup");
 
     AddressBook book;
     LoadReport report;
-    LoadAddressBook(book, dir.path(), &report);
+    // Some of these loads fail: the report says what was taken in.
+    (void)LoadAddressBook(book, dir.path(), &report);
     QCOMPARE(report.whole, whole);
     // The user changes something and saves, as the side bar does. (With fewer address lines than
     // nodes the category's line cannot be added.)
-    book.AddCategory("Added");
-    QVERIFY(
-        SaveAddressBook(book, dir.path(), report.whole ? OldFiles::Replace : OldFiles::KeepCopies)
-            .ok());
+    (void)book.AddCategory("Added");
+    QVERIFY_OK(
+        SaveAddressBook(book, dir.path(), report.whole ? OldFiles::Replace : OldFiles::KeepCopies));
 
     // The files as they were are kept, byte for byte, under names of their own.
-    const std::pair<QString, QByteArray> originals[] = {{kTree, tree}, {kAddresses, addresses}};
+    const std::pair<QString, QByteArray> originals[] = {{kTreeFile, tree},
+                                                        {kAddressFile, addresses}};
     for (const auto& [name, original] : originals) {
         const QStringList copies = unreadCopies(dir.path(), name);
         if (whole || original == "-") {
@@ -289,13 +291,13 @@ void TestDataLoss::partialLoadKeepsTheFiles()
         }
     }
     // The backups are not touched, and the data files hold the book.
-    QCOMPARE(readFile(dir.filePath("eadress.bak")), QByteArray("tree backup"));
-    QCOMPARE(readFile(dir.filePath("urlmail.bak")), QByteArray("address backup"));
-    QVERIFY(readFile(dir.filePath(kTree)).endsWith("Added\r\n"));
+    QCOMPARE(readFile(dir.filePath(kTreeBackup)), QByteArray("tree backup"));
+    QCOMPARE(readFile(dir.filePath(kAddressBackup)), QByteArray("address backup"));
+    QVERIFY(readFile(dir.filePath(kTreeFile)).endsWith("Added\r\n"));
     QByteArray lines;
     for (const QByteArray& line : book.lines())
         lines += line + "\r\n";
-    QCOMPARE(readFile(dir.filePath(kAddresses)), lines);
+    QCOMPARE(readFile(dir.filePath(kAddressFile)), lines);
 }
 
 void TestDataLoss::keptCopiesHaveNamesOfTheirOwn()
@@ -305,16 +307,16 @@ void TestDataLoss::keptCopiesHaveNamesOfTheirOwn()
     AddressBook book;
     fillNewBook(book);
     for (int i = 0; i < 3; ++i) {
-        writeFile(dir.filePath(kTree), "tree " + QByteArray::number(i));
-        writeFile(dir.filePath(kAddresses), "addresses " + QByteArray::number(i));
-        QVERIFY(SaveAddressBook(book, dir.path(), OldFiles::KeepCopies).ok());
+        writeFile(dir.filePath(kTreeFile), "tree " + QByteArray::number(i));
+        writeFile(dir.filePath(kAddressFile), "addresses " + QByteArray::number(i));
+        QVERIFY_OK(SaveAddressBook(book, dir.path(), OldFiles::KeepCopies));
     }
     QByteArrayList kept;
-    for (const QString& name : unreadCopies(dir.path(), kTree))
+    for (const QString& name : unreadCopies(dir.path(), kTreeFile))
         kept << readFile(dir.filePath(name));
     std::sort(kept.begin(), kept.end());
     QCOMPARE(kept, QByteArrayList({"tree 0", "tree 1", "tree 2"}));
-    QCOMPARE(unreadCopies(dir.path(), kAddresses).size(), qsizetype(3));
+    QCOMPARE(unreadCopies(dir.path(), kAddressFile).size(), qsizetype(3));
 }
 
 void TestDataLoss::onlyRegularFilesAreRead_data()
@@ -325,13 +327,13 @@ void TestDataLoss::onlyRegularFilesAreRead_data()
     QTest::addColumn<QString>("error");
 
     QTest::newRow("tree file is a pipe")
-        << kTree << "fifo" << QStringLiteral("Cannot open file eadress.ead");
+        << kTreeFile << "fifo" << QStringLiteral("Cannot open file eadress.ead");
     QTest::newRow("address file is a pipe")
-        << kAddresses << "fifo" << QStringLiteral("Cannot open file urlmail.ead");
+        << kAddressFile << "fifo" << QStringLiteral("Cannot open file urlmail.ead");
     QTest::newRow("tree file is /dev/zero")
-        << kTree << "zero" << QStringLiteral("Cannot open file eadress.ead");
+        << kTreeFile << "zero" << QStringLiteral("Cannot open file eadress.ead");
     QTest::newRow("address file is /dev/zero")
-        << kAddresses << "zero" << QStringLiteral("Cannot open file urlmail.ead");
+        << kAddressFile << "zero" << QStringLiteral("Cannot open file urlmail.ead");
 #endif
 }
 
@@ -342,8 +344,8 @@ void TestDataLoss::onlyRegularFilesAreRead()
     QFETCH(QString, kind);
     QFETCH(QString, error);
     QTemporaryDir dir;
-    writeFile(dir.filePath(kTree), "A\r\n\ta1\r\n");
-    writeFile(dir.filePath(kAddresses), "A\r\nhttp://a1\r\n");
+    writeFile(dir.filePath(kTreeFile), "A\r\n\ta1\r\n");
+    writeFile(dir.filePath(kAddressFile), "A\r\nhttp://a1\r\n");
     const QString path = dir.filePath(special);
     QFile::remove(path);
     if (kind == "fifo")
@@ -384,8 +386,8 @@ void TestDataLoss::limits()
     QFETCH(int, lines);
     QFETCH(QString, error);
     QTemporaryDir dir;
-    writeFile(dir.filePath(kTree), "A\r\n\ta\r\n\tb");
-    writeFile(dir.filePath(kAddresses), "A\r\nhttp://a\r\nb\r\n");
+    writeFile(dir.filePath(kTreeFile), "A\r\n\ta\r\n\tb");
+    writeFile(dir.filePath(kAddressFile), "A\r\nhttp://a\r\nb\r\n");
 
     LoadLimits limits;
     limits.fileBytes = fileBytes;
@@ -406,15 +408,15 @@ void TestDataLoss::saveThroughLinkToPipe()
     QTemporaryDir elsewhere;
     const QString pipe = elsewhere.filePath("pipe");
     QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    QVERIFY(QFile::link(pipe, dir.filePath(kTree)));
-    writeFile(dir.filePath(kAddresses), kOldAddresses);
+    QVERIFY(QFile::link(pipe, dir.filePath(kTreeFile)));
+    writeFile(dir.filePath(kAddressFile), kOldAddresses);
     AddressBook book;
     fillNewBook(book);
     const Status s = SaveAddressBook(book, dir.path());
     QCOMPARE(s.message(), QStringLiteral("Cannot create file eadress.ead"));
     QVERIFY(!QFileInfo(pipe).isFile());
     QCOMPARE(fileNames(elsewhere.path()), QStringList({"pipe"}));
-    QCOMPARE(readFile(dir.filePath(kAddresses)), kOldAddresses);
+    QCOMPARE(readFile(dir.filePath(kAddressFile)), kOldAddresses);
     QCOMPARE(othersIn(dir.path()), QStringList());
 #else
     QSKIP("pipes are Unix files");

@@ -92,16 +92,15 @@ void TestMessageBoxes::programTitle_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
-    QTest::newRow("plain") << "/opt/linkbar/linkbar"
-                           << "linkbar";
-    QTest::newRow("upper case with extension") << "C:/Tools/LINKBAR.EXE"
-                                               << "Linkbar";
-    QTest::newRow("cut at the first dot") << "/usr/bin/link.bar.exe"
-                                          << "link";
-    QTest::newRow("first letter kept") << "/usr/bin/linkBar"
-                                       << "linkbar";
-    QTest::newRow("leading dot") << "/usr/bin/.linkbar"
-                                 << "";
+
+    // clang-format off
+    //                                            path                       title
+    QTest::newRow("plain")                     << "/opt/linkbar/linkbar"  << "linkbar";
+    QTest::newRow("upper case with extension") << "C:/Tools/LINKBAR.EXE"  << "Linkbar";
+    QTest::newRow("cut at the first dot")      << "/usr/bin/link.bar.exe" << "link";
+    QTest::newRow("first letter kept")         << "/usr/bin/linkBar"      << "linkbar";
+    QTest::newRow("leading dot")               << "/usr/bin/.linkbar"     << "";
+    // clang-format on
 }
 
 void TestMessageBoxes::programTitle()
@@ -115,25 +114,20 @@ void TestMessageBoxes::errorBoxText_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "Cannot open file eadress.ead"
-                            << "Cannot open file eadress.ead.";
-    QTest::newRow("period") << "Done."
-                            << "Done.";
-    QTest::newRow("space") << "Done "
-                           << "Done ";
-    QTest::newRow("closing parenthesis") << "List index out of bounds (3)"
-                                         << "List index out of bounds (3)";
-    QTest::newRow("double quote") << "Invalid level (2) for item \"x\""
-                                  << "Invalid level (2) for item \"x\"";
-    QTest::newRow("hyphen, just below the period") << "a-"
-                                                   << "a-";
-    QTest::newRow("slash, just above the period") << "a/"
-                                                  << "a/.";
-    QTest::newRow("digit") << "error 5"
-                           << "error 5.";
-    QTest::newRow("Chinese") << QStringLiteral("备份错误") << QStringLiteral("备份错误.");
-    QTest::newRow("empty") << ""
-                           << "";
+
+    // clang-format off
+    //                                                message                               shown
+    QTest::newRow("letter")                        << "Cannot open file eadress.ead"     << "Cannot open file eadress.ead.";
+    QTest::newRow("period")                        << "Done."                            << "Done.";
+    QTest::newRow("space")                         << "Done "                            << "Done ";
+    QTest::newRow("closing parenthesis")           << "List index out of bounds (3)"     << "List index out of bounds (3)";
+    QTest::newRow("double quote")                  << "Invalid level (2) for item \"x\"" << "Invalid level (2) for item \"x\"";
+    QTest::newRow("hyphen, just below the period") << "a-"                               << "a-";
+    QTest::newRow("slash, just above the period")  << "a/"                               << "a/.";
+    QTest::newRow("digit")                         << "error 5"                          << "error 5.";
+    QTest::newRow("Chinese")                       << QStringLiteral("备份错误")         << QStringLiteral("备份错误.");
+    QTest::newRow("empty")                         << ""                                 << "";
+    // clang-format on
 }
 
 void TestMessageBoxes::errorBoxText()

@@ -1,6 +1,9 @@
-#include "ScriptedMessageBoxes.h"
 #include "model/Node.h"
 #include "platform/TextCodec.h"
+#include "support/DataFileNames.h"
+#include "support/Files.h"
+#include "support/FixtureBook.h"
+#include "support/SideBarFixture.h"
 #include "ui/Fonts.h"
 #include "ui/TreeModel.h"
 #include "ui/Unit1.h"
@@ -18,58 +21,32 @@
 using linkbar::Node;
 using linkbar::platform::toAnsi;
 using linkbar::ui::MessageBoxes;
-using linkbar::ui::Tlinkbarfrm;
+using testsupport::kAddressFile;
+using testsupport::kTreeFile;
+using testsupport::SideBarFixture;
+using testsupport::SideBarOptions;
 
 Q_DECLARE_METATYPE(MessageBoxes::Answer)
 
 namespace {
 
-const char kTreeFile[] = "常用网站\r\n\t新浪网\r\n\t百度\r\n邮件\r\n\t张三\r\n";
-const char kAddressFile[] = "常用网站\r\nhttp://www.sina.com.cn\r\nhttp://www.baidu.com\r\n"
-                            "邮件\r\nmailto:zhangsan@example.com\r\n";
 const char kSaveQuestion[] = "question: 退出时保存 e 址列表吗?";
 
-QByteArray readAll(const QString& path)
+// The data files (two categories, the first with two entries) or none, a Favorites folder with
+// one shortcut, no dialogs; the side bar is made but not yet shown.
+SideBarOptions options(bool withDataFiles)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAnsi(const QString& path, const char* utf8)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.write(toAnsi(QString::fromUtf8(utf8))) >= 0);
-}
-
-// A program folder (empty or with the two data files), a Favorites folder with one shortcut,
-// and scripted message boxes.
-struct Fixture
-{
-    QTemporaryDir program;
-    QTemporaryDir favorites;
-    ScriptedMessageBoxes boxes;
-
-    explicit Fixture(bool withDataFiles)
-    {
-        if (withDataFiles) {
-            writeAnsi(file("eadress.ead"), kTreeFile);
-            writeAnsi(file("urlmail.ead"), kAddressFile);
-        }
-        writeAnsi(favorites.filePath(QStringLiteral("Qt.url")), "[InternetShortcut]\r\n");
+    SideBarOptions o;
+    if (withDataFiles) {
+        o.dataFiles(
+            toAnsi(QStringLiteral("常用网站\r\n\t新浪网\r\n\t百度\r\n邮件\r\n\t张三\r\n")),
+            toAnsi(QStringLiteral("常用网站\r\nhttp://www.sina.com.cn\r\nhttp://www.baidu.com"
+                                  "\r\n邮件\r\nmailto:zhangsan@example.com\r\n")));
+    } else {
+        o.noDataFiles();
     }
-
-    QString file(const char* name) const { return program.filePath(QLatin1String(name)); }
-
-    std::unique_ptr<Tlinkbarfrm> makeSideBar()
-    {
-        linkbar::ui::SideBarServices services;
-        services.programFolder = program.path();
-        services.favoritesFolder = favorites.path();
-        services.messageBoxes = &boxes;
-        return std::make_unique<Tlinkbarfrm>(services);
-    }
-};
+    return o.favorite(QStringLiteral("Qt.url")).noDialogs().hidden();
+}
 
 // The texts of the rows under `parent`, as the tree shows them.
 QStringList rowTexts(const QAbstractItemModel* model, const QModelIndex& parent = {})
@@ -123,8 +100,8 @@ void TestSideBar::initTestCase()
 
 void TestSideBar::startsWithTheDataFiles()
 {
-    Fixture fx(true);
-    auto bar = fx.makeSideBar();
+    SideBarFixture fx(options(true));
+    const auto& bar = fx.bar;
     bar->show();
     QCOMPARE(fx.boxes.shown, QStringList());
 
@@ -138,8 +115,8 @@ void TestSideBar::startsWithTheDataFiles()
 
 void TestSideBar::firstStartWithoutDataFiles()
 {
-    Fixture fx(false);
-    auto bar = fx.makeSideBar();
+    SideBarFixture fx(options(false));
+    const auto& bar = fx.bar;
     QCOMPARE(fx.boxes.shown, QStringList({"error: Cannot open file eadress.ead."}));
     bar->show();
     QCOMPARE(fx.boxes.shown.size(), 1);
@@ -148,8 +125,8 @@ void TestSideBar::firstStartWithoutDataFiles()
 
 void TestSideBar::layout()
 {
-    Fixture fx(true);
-    auto bar = fx.makeSideBar();
+    SideBarFixture fx(options(true));
+    const auto& bar = fx.bar;
     bar->show();
     QVERIFY(QTest::qWaitForWindowExposed(bar.get()));
 
@@ -211,20 +188,20 @@ void TestSideBar::closeGuard()
     QFETCH(bool, closes);
     QFETCH(bool, writes);
 
-    Fixture fx(true);
-    auto bar = fx.makeSideBar();
+    SideBarFixture fx(options(true));
+    const auto& bar = fx.bar;
     bar->show();
-    bar->book().AddCategory(toAnsi(QStringLiteral("新分类")));
-    const QByteArray tree = readAll(fx.file("eadress.ead"));
-    const QByteArray addresses = readAll(fx.file("urlmail.ead"));
+    testsupport::require(bar->book().AddCategory(toAnsi(QStringLiteral("新分类"))));
+    const QByteArray tree = testsupport::readFile(fx.programFile(kTreeFile));
+    const QByteArray addresses = testsupport::readFile(fx.programFile(kAddressFile));
 
     fx.boxes.answers << answer;
     QCOMPARE(bar->close(), closes);
     QCOMPARE(bar->isVisible(), !closes);
     QCOMPARE(fx.boxes.shown, QStringList{kSaveQuestion});
 
-    const QByteArray newTree = readAll(fx.file("eadress.ead"));
-    const QByteArray newAddresses = readAll(fx.file("urlmail.ead"));
+    const QByteArray newTree = testsupport::readFile(fx.programFile(kTreeFile));
+    const QByteArray newAddresses = testsupport::readFile(fx.programFile(kAddressFile));
     QCOMPARE(newTree != tree, writes);
     QCOMPARE(newAddresses != addresses, writes);
     if (writes) {
@@ -235,20 +212,20 @@ void TestSideBar::closeGuard()
 
 void TestSideBar::failedSaveKeepsTheSideBarOpen()
 {
-    Fixture fx(true);
-    auto bar = fx.makeSideBar();
+    SideBarFixture fx(options(true));
+    const auto& bar = fx.bar;
     bar->show();
     // The tree file cannot be created where a folder of that name stands.
-    QVERIFY(QFile::remove(fx.file("eadress.ead")));
-    QVERIFY(QDir(fx.program.path()).mkdir(QStringLiteral("eadress.ead")));
-    const QByteArray addresses = readAll(fx.file("urlmail.ead"));
+    QVERIFY(QFile::remove(fx.programFile(kTreeFile)));
+    QVERIFY(QDir(fx.program.path()).mkdir(kTreeFile));
+    const QByteArray addresses = testsupport::readFile(fx.programFile(kAddressFile));
 
     fx.boxes.answers << MessageBoxes::Answer::Yes;
     QVERIFY(!bar->close());
     QVERIFY(bar->isVisible());
     QCOMPARE(fx.boxes.shown,
              QStringList({kSaveQuestion, "error: Cannot create file eadress.ead."}));
-    QCOMPARE(readAll(fx.file("urlmail.ead")), addresses);
+    QCOMPARE(testsupport::readFile(fx.programFile(kAddressFile)), addresses);
 
     // The user can go on and close without saving.
     fx.boxes.answers << MessageBoxes::Answer::No;
@@ -275,15 +252,13 @@ void TestSideBar::partialLoadKeepsTheFilesOnSave()
     QFETCH(QByteArray, tree);
     QFETCH(QByteArray, addresses);
     QFETCH(QStringList, errors);
-    Fixture fx(false);
-    const std::pair<const char*, QByteArray> files[] = {{"eadress.ead", tree},
-                                                        {"urlmail.ead", addresses}};
-    for (const auto& [name, bytes] : files) {
-        QFile file(fx.file(name));
-        if (bytes != "-")
-            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-    }
-    auto bar = fx.makeSideBar();
+    // "-" is no file.
+    const auto file = [](const QByteArray& bytes) {
+        return bytes == "-" ? std::nullopt : std::optional<QByteArray>(bytes);
+    };
+    SideBarFixture fx(options(false).dataFiles(file(tree), file(addresses)));
+    const std::pair<QString, QByteArray> files[] = {{kTreeFile, tree}, {kAddressFile, addresses}};
+    auto& bar = fx.bar;
     bar->show();
     QCOMPARE(fx.boxes.shown, errors);
 
@@ -293,11 +268,12 @@ void TestSideBar::partialLoadKeepsTheFilesOnSave()
     QCOMPARE(fx.boxes.shown, errors + QStringList{kSaveQuestion});
     for (const auto& [name, bytes] : files) {
         const QStringList kept =
-            QDir(fx.program.path()).entryList({QLatin1String(name) + ".unread-*"}, QDir::Files);
+            QDir(fx.program.path()).entryList({name + ".unread-*"}, QDir::Files);
         QCOMPARE(kept.size(), bytes == "-" ? 0 : 1);
         if (!kept.isEmpty())
-            QCOMPARE(readAll(fx.program.filePath(kept.first())), bytes);
-        QVERIFY(readAll(fx.file(name)).startsWith(toAnsi(QStringLiteral("IE收藏夹\r\n"))));
+            QCOMPARE(testsupport::readFile(fx.programFile(kept.first())), bytes);
+        QVERIFY(testsupport::readFile(fx.programFile(name))
+                    .startsWith(toAnsi(QStringLiteral("IE收藏夹\r\n"))));
     }
 }
 
@@ -327,8 +303,8 @@ void TestSideBar::menuShortcuts()
     QFETCH(QKeySequence, keys);
     QFETCH(QString, item);
 
-    Fixture fx(true);
-    auto bar = fx.makeSideBar();
+    SideBarFixture fx(options(true));
+    const auto& bar = fx.bar;
     bar->show();
     QVERIFY(QTest::qWaitForWindowActive(bar.get()));
     bar->TreeView1->setFocus();
@@ -356,8 +332,8 @@ void TestSideBar::menuShortcuts()
 
 void TestSideBar::selectingExpandsOneNode()
 {
-    Fixture fx(true);
-    auto bar = fx.makeSideBar();
+    SideBarFixture fx(options(true));
+    const auto& bar = fx.bar;
     bar->show();
     QTreeView* tree = bar->TreeView1;
     const QAbstractItemModel* model = tree->model();
@@ -407,11 +383,11 @@ void TestSideBar::toolTipForTextThatDoesNotFit()
     QFETCH(QString, name);
     QFETCH(bool, tip);
 
-    Fixture fx(true);
-    auto bar = fx.makeSideBar();
+    SideBarFixture fx(options(true));
+    const auto& bar = fx.bar;
     bar->show();
     QVERIFY(QTest::qWaitForWindowExposed(bar.get()));
-    Node* node = bar->book().AddCategory(toAnsi(name)).node;
+    Node* node = testsupport::require(bar->book().AddCategory(toAnsi(name)));
     const QModelIndex index = bar->treeModel()->indexOf(node);
     QWidget* viewport = bar->TreeView1->viewport();
     const QPoint pos = bar->TreeView1->visualRect(index).center();

@@ -1,5 +1,7 @@
 #include "model/AddressBook.h"
 #include "platform/TextCodec.h"
+#include "support/FixtureBook.h"
+#include "support/VerifyOk.h"
 #include "ui/ImageLists.h"
 #include "ui/TreeModel.h"
 
@@ -8,6 +10,7 @@
 
 using namespace linkbar;
 using linkbar::ui::TreeModel;
+using testsupport::require;
 
 namespace {
 
@@ -44,18 +47,18 @@ void TestTreeModel::followsEveryChange()
     TreeModel model(book, ui::ImageLists::treeImages());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
-    Node* a = book.AddCategory("A").node;
-    book.AddEntry(a, "a1", "http://a1");
-    book.AddEntry(a, "a2", "http://a2");
-    Node* b = book.AddFirstCategory("B").node;
-    Node* b1 = book.AddFirstEntry(b, "b1", "mailto:b1").node;
+    Node* a = require(book.AddCategory("A"));
+    require(book.AddEntry(a, "a1", "http://a1"));
+    require(book.AddEntry(a, "a2", "http://a2"));
+    Node* b = require(book.AddFirstCategory("B"));
+    Node* b1 = require(book.AddFirstEntry(b, "b1", "mailto:b1"));
     Node* deep = book.appendNode(b1, "deep");
-    book.AddFirstEntries(a, {{"x", "1"}, {"y", "2"}, {"z", "3"}});
+    require(book.AddFirstEntries(a, {{"x", "1"}, {"y", "2"}, {"z", "3"}}));
     QCOMPARE(model.rowCount(model.indexOf(a)), 5);
     QCOMPARE(model.indexOf(deep).parent(), model.indexOf(b1));
 
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-    QVERIFY(book.RenameNode(b1, "renamed").ok());
+    QVERIFY_OK(book.RenameNode(b1, "renamed"));
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.at(0).at(0).value<QModelIndex>(), model.indexOf(b1));
 
@@ -76,8 +79,8 @@ void TestTreeModel::showsDecodedTextsAndImages()
 {
     AddressBook book;
     TreeModel model(book, ui::ImageLists::treeImages());
-    Node* category = book.AddCategory(gbk("常用网站")).node;
-    Node* entry = book.AddEntry(category, gbk("新浪网"), "http://www.sina.com.cn").node;
+    Node* category = require(book.AddCategory(gbk("常用网站")));
+    Node* entry = require(book.AddEntry(category, gbk("新浪网"), "http://www.sina.com.cn"));
 
     const QModelIndex c = model.indexOf(category);
     const QModelIndex e = model.indexOf(entry);
@@ -100,11 +103,11 @@ void TestTreeModel::rowsStayRightWhenSiblingsShift()
     constexpr int kCategories = 200;
     Node* last = nullptr;
     for (int i = 0; i < kCategories; ++i)
-        last = book.AddCategory(QByteArray::number(i)).node;
-    Node* entry = book.AddEntry(last, "e", "http://e").node;
+        last = require(book.AddCategory(QByteArray::number(i)));
+    Node* entry = require(book.AddEntry(last, "e", "http://e"));
     QCOMPARE(model.indexOf(entry).parent().row(), kCategories - 1);
 
-    book.AddFirstCategory("first");
+    require(book.AddFirstCategory("first"));
     QCOMPARE(model.indexOf(entry).parent().row(), kCategories);
     QCOMPARE(model.indexOf(last).row(), kCategories);
 
@@ -144,7 +147,7 @@ void TestTreeModel::inPlaceEditing()
 {
     AddressBook book;
     TreeModel model(book, ui::ImageLists::treeImages());
-    Node* category = book.AddCategory("old").node;
+    Node* category = require(book.AddCategory("old"));
     const QModelIndex index = model.indexOf(category);
     QVERIFY(model.flags(index) & Qt::ItemIsEditable);
 
@@ -154,7 +157,7 @@ void TestTreeModel::inPlaceEditing()
     QCOMPARE(book.lines().at(0), gbk("新名"));
 
     model.setEditGuard([](const Node* n) { return n->text() != "locked"; });
-    QVERIFY(book.RenameNode(category, "locked").ok());
+    QVERIFY_OK(book.RenameNode(category, "locked"));
     QVERIFY(!(model.flags(index) & Qt::ItemIsEditable));
 
     QString seen;

@@ -18,7 +18,7 @@ namespace linkbar::platform {
 namespace {
 
 // Internet shortcuts are a few hundred bytes; nothing past this is read.
-const qint64 kShortcutReadLimit = 64 * 1024;
+const qint64 kShortcutReadLimit = qint64{64} * 1024;
 
 // The scheme of "scheme:rest" in lower case, or an empty string. One letter before the colon
 // is a Windows drive ("C:\..."), not a scheme.
@@ -113,7 +113,7 @@ namespace {
 // web or mail address; nothing for what is not there, is no regular file, or would run.
 QString localTarget(const QString& path)
 {
-    const QString fileUrl = existingFileUrl(path);
+    QString fileUrl = existingFileUrl(path);
     if (fileUrl.isEmpty())
         return QString();
     const QFileInfo info(path);
@@ -136,7 +136,7 @@ QString localTarget(const QString& path)
 
 QString openTarget(const QByteArray& address)
 {
-    const QString text = fromAnsi(address);
+    QString text = fromAnsi(address);
     const QString scheme = schemeOf(text);
     if (scheme.isEmpty())
         return localTarget(text);

@@ -1,23 +1,14 @@
-#pragma once
+#include "support/BookShape.h"
 
-#include "model/AddressBook.h"
+namespace testsupport {
 
-#include <QByteArray>
-
-// The address book's tree written short, for tests.
-namespace booktest {
-
-using linkbar::AddressBook;
-using linkbar::Node;
-
-// The tree as "A(a1,a2),B(b1)", so a whole shape fits in one table cell.
-inline QByteArray shape(const AddressBook& book)
+QByteArray shape(const linkbar::AddressBook& book)
 {
     QByteArray out;
     // Iterative, as trees may be deep: open brackets are closed when the depth falls.
     int open = 0;
     int previous = -1;
-    book.forEachPreOrder([&](const Node* node, int depth) {
+    book.forEachPreOrder([&](const linkbar::Node* node, int depth) {
         if (depth > previous) {
             if (previous >= 0) {
                 out += '(';
@@ -37,4 +28,4 @@ inline QByteArray shape(const AddressBook& book)
     return out;
 }
 
-} // namespace booktest
+} // namespace testsupport

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Fails on a formatting slip (the committed .clang-format) or, given a build folder with
+# compile_commands.json, on a clang-tidy finding (the committed .clang-tidy) in the program's
+# sources.
+# Usage: scripts/check-style.sh [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mapfile -t sources < <(find src tests bench fuzz -name '*.cpp' -o -name '*.h' 2>/dev/null | sort)
+clang-format --dry-run -Werror "${sources[@]}"
+
+if [[ -n "${1:-}" ]]; then
+    run-clang-tidy -quiet -p "$1" -j"$(nproc)" "$PWD/src/" >"$1/clang-tidy.log" 2>&1 || {
+        grep -E 'warning:|error:' "$1/clang-tidy.log" >&2 || cat "$1/clang-tidy.log" >&2
+        echo "clang-tidy found problems (full output in $1/clang-tidy.log)" >&2
+        exit 1
+    }
+fi

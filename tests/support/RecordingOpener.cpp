@@ -1,0 +1,10 @@
+#include "support/RecordingOpener.h"
+
+namespace testsupport {
+
+void RecordingOpener::open(const QByteArray& address)
+{
+    opened << address;
+}
+
+} // namespace testsupport

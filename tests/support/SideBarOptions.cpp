@@ -1,0 +1,38 @@
+#include "support/SideBarOptions.h"
+
+namespace testsupport {
+
+SideBarOptions& SideBarOptions::dataFiles(const std::optional<QByteArray>& treeFile,
+                                          const std::optional<QByteArray>& addressFile)
+{
+    m_treeFile = treeFile;
+    m_addressFile = addressFile;
+    return *this;
+}
+
+SideBarOptions& SideBarOptions::noDataFiles()
+{
+    m_treeFile.reset();
+    m_addressFile.reset();
+    return *this;
+}
+
+SideBarOptions& SideBarOptions::favorite(const QString& fileName)
+{
+    m_favorites << fileName;
+    return *this;
+}
+
+SideBarOptions& SideBarOptions::noDialogs()
+{
+    m_dialogs = false;
+    return *this;
+}
+
+SideBarOptions& SideBarOptions::hidden()
+{
+    m_shown = false;
+    return *this;
+}
+
+} // namespace testsupport

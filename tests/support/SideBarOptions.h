@@ -1,0 +1,44 @@
+#pragma once
+
+#include "support/SmallBook.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <optional>
+
+namespace testsupport {
+
+// How a SideBarFixture starts, written as a chain:
+//   SideBarFixture fx(SideBarOptions().noDataFiles().favorite("Qt.url").hidden());
+// By default the program folder holds the small book's data files, the Favorites folder is
+// empty, the side bar has its three dialogs and is shown.
+class SideBarOptions
+{
+public:
+    // The data files hold these bytes; a file given as nullopt is not there.
+    SideBarOptions& dataFiles(const std::optional<QByteArray>& treeFile,
+                              const std::optional<QByteArray>& addressFile);
+    // No data files, as at the program's first start.
+    SideBarOptions& noDataFiles();
+    // An Internet shortcut of this name in the Favorites folder.
+    SideBarOptions& favorite(const QString& fileName);
+    // The side bar without its Add, Modify and Help and About dialogs.
+    SideBarOptions& noDialogs();
+    // The side bar made but not shown.
+    SideBarOptions& hidden();
+
+    const std::optional<QByteArray>& treeFile() const { return m_treeFile; }
+    const std::optional<QByteArray>& addressFile() const { return m_addressFile; }
+    const QStringList& favorites() const { return m_favorites; }
+    bool withDialogs() const { return m_dialogs; }
+    bool shown() const { return m_shown; }
+
+private:
+    std::optional<QByteArray> m_treeFile = kSmallTreeFile;
+    std::optional<QByteArray> m_addressFile = kSmallAddressFile;
+    QStringList m_favorites;
+    bool m_dialogs = true;
+    bool m_shown = true;
+};
+
+} // namespace testsupport
