@@ -1,21 +1,23 @@
 #pragma once
 
 #include <QByteArray>
-#include <memory>
 #include <vector>
 
 namespace linkbar {
 
 class AddressBook;
+class NodeArena;
+class TreeBuilder;
 
 // One node of the tree. A root node is a category; any other node is an entry.
-// The text is held as the bytes the files hold (GBK).
+// The text is held as the bytes the files hold (GBK). The book makes and owns every node; a node
+// only points at its children.
 class Node
 {
 public:
     Node() = default;
     explicit Node(const QByteArray& text) : m_text(text) {}
-    ~Node();
+    ~Node() = default;
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 
@@ -26,7 +28,7 @@ public:
     bool isCategory() const { return parent() == nullptr; }
 
     int childCount() const { return int(m_children.size()); }
-    Node* child(int row) const { return m_children[size_t(row)].get(); }
+    Node* child(int row) const { return m_children[size_t(row)]; }
 
     // The index of this node among its siblings (among the categories for a category).
     int row() const;
@@ -41,10 +43,14 @@ public:
 
 private:
     friend class AddressBook;
+    friend class NodeArena;
+    friend class TreeBuilder;
+    class NodeArena;
+    class TreeBuilder;
 
     QByteArray m_text;
     Node* m_parent = nullptr; // the book's hidden top node for a category
-    std::vector<std::unique_ptr<Node>> m_children;
+    std::vector<Node*> m_children;
     int m_imageIndex = 0;
     int m_selectedImageIndex = 0;
 };

@@ -2,12 +2,24 @@
 
 #include "storage/ChunkWriter.h"
 #include "storage/LineSplitter.h"
+#include "storage/SharedBytes.h"
 
 namespace linkbar::storage {
 
 std::vector<QByteArray> readAddressFile(QByteArrayView content)
 {
     return LineSplitter::split(content);
+}
+
+std::vector<QByteArray> readAddressFileShared(const QByteArray& content)
+{
+    std::vector<QByteArray> lines;
+    lines.reserve(size_t(LineSplitter::count(content)));
+    LineSplitter splitter(content);
+    QByteArrayView line;
+    while (splitter.next(line))
+        lines.push_back(sharedPart(content, line));
+    return lines;
 }
 
 bool writeAddressFile(const std::vector<QByteArray>& lines, QIODevice& device)

@@ -12,6 +12,9 @@ namespace linkbar::storage {
 
 std::vector<QByteArray> readAddressFile(QByteArrayView content);
 
+// The same, with the lines sharing the bytes of content instead of copies of their own.
+std::vector<QByteArray> readAddressFileShared(const QByteArray& content);
+
 // A CR, LF or NUL inside a line is written as a space, so that the line stays one record.
 // False when the device did not take every byte.
 bool writeAddressFile(const std::vector<QByteArray>& lines, QIODevice& device);
