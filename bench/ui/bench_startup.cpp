@@ -329,6 +329,9 @@ int main(int argc, char** argv)
         env.insert(QStringLiteral("DISPLAY"), *display);
     }
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    QTemporaryDir runtime; // private to this user, as Qt wants it
+    if (!env.contains(QStringLiteral("XDG_RUNTIME_DIR")))
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
 
     Book empty("empty book", 0, 0);
     Book mid("6,000 nodes", 60, 99);

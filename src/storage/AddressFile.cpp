@@ -15,10 +15,11 @@ std::vector<QByteArray> readAddressFileShared(const QByteArray& content)
 {
     std::vector<QByteArray> lines;
     lines.reserve(size_t(LineSplitter::count(content)));
+    SharedBytes shared(content);
     LineSplitter splitter(content);
     QByteArrayView line;
     while (splitter.next(line))
-        lines.push_back(sharedPart(content, line));
+        lines.push_back(shared.part(line));
     return lines;
 }
 

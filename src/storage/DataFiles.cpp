@@ -77,10 +77,16 @@ Status readLines(const QString& folder, const char* fileName, const LoadLimits& 
     Status s = readWhole(folder, fileName, limits, content);
     if (!s)
         return s;
-    if (LineSplitter::count(content) > limits.lines)
-        return Status::failure(tooLargeMessage(fileName));
-    if (content.contains('\0'))
+    // The text ends at a NUL byte; what follows is not read.
+    const qsizetype nul = content.indexOf('\0');
+    if (nul >= 0) {
         cutShort = true;
+        content.truncate(nul);
+    }
+    // Each line takes at least one byte: only a file of more bytes than the limit has lines to
+    // count.
+    if (content.size() > limits.lines && LineSplitter::count(content) > limits.lines)
+        return Status::failure(tooLargeMessage(fileName));
     return Status::success();
 }
 

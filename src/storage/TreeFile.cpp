@@ -44,6 +44,7 @@ Status readTreeFile(AddressBook& book, QByteArrayView content)
 Status readTreeFileShared(AddressBook& book, const QByteArray& content)
 {
     TreeBuilder builder(book);
+    SharedBytes shared(content);
     LineSplitter splitter(content);
     QByteArrayView line;
     while (splitter.next(line)) {
@@ -58,7 +59,7 @@ Status readTreeFileShared(AddressBook& book, const QByteArray& content)
                 QStringLiteral("Invalid level (%1) for item \"%2\"")
                     .arg(QString::number(level), platform::fromAnsi(text.toByteArray())));
         }
-        builder.add(depth < 0 ? 0 : int(level), sharedPart(content, text));
+        builder.add(depth < 0 ? 0 : int(level), shared.part(text));
     }
     builder.finish();
     return Status::success();
