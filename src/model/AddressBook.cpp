@@ -90,14 +90,9 @@ Node* AddressBook::insertNode(Node* parent, int row, const QByteArray& text)
     Node* h = holder(parent);
     if (m_observer && m_resetDepth == 0)
         m_observer->nodesAboutToBeInserted(parent, row, row);
-    h->m_children.reserve(h->m_children.size() + 1);
     Node* node = m_arena.make(text);
     node->m_parent = h;
-    if (parent != nullptr) {
-        node->m_imageIndex = 1;
-        node->m_selectedImageIndex = 2;
-    }
-    h->m_children.insert(h->m_children.begin() + row, node);
+    h->m_children.insert(size_t(row), node);
     ++m_nodeCount;
     if (m_observer && m_resetDepth == 0)
         m_observer->nodesInserted();
@@ -172,11 +167,9 @@ Status AddressBook::AddFirstEntries(Node* parent,
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         Node* node = m_arena.make(it->first);
         node->m_parent = parent;
-        node->m_imageIndex = 1;
-        node->m_selectedImageIndex = 2;
         fresh.push_back(node);
     }
-    parent->m_children.insert(parent->m_children.begin(), fresh.begin(), fresh.end());
+    parent->m_children.insert(0, fresh.data(), fresh.data() + fresh.size());
     m_nodeCount += n;
     if (m_observer && m_resetDepth == 0)
         m_observer->nodesInserted();
@@ -211,8 +204,6 @@ Status AddressBook::AddEntries(Node* parent,
     for (const auto& item : items) {
         Node* node = m_arena.make(item.first);
         node->m_parent = parent;
-        node->m_imageIndex = 1;
-        node->m_selectedImageIndex = 2;
         parent->m_children.push_back(node);
     }
     m_nodeCount += n;
@@ -276,9 +267,9 @@ Status AddressBook::MoveNode(Node* node, Node* parent, int row)
     if (m_observer && m_resetDepth == 0)
         m_observer->nodeAboutToBeMoved(node->parent(), from, parent, before);
     newHolder->m_children.reserve(newHolder->m_children.size() + 1);
-    oldHolder->m_children.erase(oldHolder->m_children.begin() + from);
+    oldHolder->m_children.erase(size_t(from));
     node->m_parent = newHolder;
-    newHolder->m_children.insert(newHolder->m_children.begin() + row, node);
+    newHolder->m_children.insert(size_t(row), node);
     if (m_observer && m_resetDepth == 0)
         m_observer->nodeMoved();
 
@@ -307,7 +298,7 @@ void AddressBook::DeleteNode(Node* node)
     Node* parent = node->parent();
     if (m_observer && m_resetDepth == 0)
         m_observer->nodesAboutToBeRemoved(parent, row, row);
-    h->m_children.erase(h->m_children.begin() + row);
+    h->m_children.erase(size_t(row));
     m_nodeCount -= count;
     if (m_observer && m_resetDepth == 0)
         m_observer->nodesRemoved();
@@ -372,7 +363,7 @@ Node* AddressBook::appendNode(Node* parent, const QByteArray& text)
 void AddressBook::clearTree()
 {
     beginReset();
-    m_top.m_children = std::vector<Node*>();
+    m_top.m_children = ChildList();
     m_nodeCount = 0;
     m_arena.clear();
     endReset();

@@ -1,6 +1,7 @@
 #include "model/Node.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace linkbar {
 

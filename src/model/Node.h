@@ -1,7 +1,8 @@
 #pragma once
 
+#include "model/ChildList.h"
+
 #include <QByteArray>
-#include <vector>
 
 namespace linkbar {
 
@@ -35,8 +36,9 @@ public:
     // 0 for a category, 1 for its entries, and so on.
     int depth() const;
 
-    int imageIndex() const { return m_imageIndex; }
-    int selectedImageIndex() const { return m_selectedImageIndex; }
+    // A category shows image 0, an entry image 1, and image 2 while selected.
+    int imageIndex() const { return isCategory() ? 0 : 1; }
+    int selectedImageIndex() const { return isCategory() ? 0 : 2; }
 
     // Number of nodes below this one.
     int descendantCount() const;
@@ -50,9 +52,7 @@ private:
 
     QByteArray m_text;
     Node* m_parent = nullptr; // the book's hidden top node for a category
-    std::vector<Node*> m_children;
-    int m_imageIndex = 0;
-    int m_selectedImageIndex = 0;
+    ChildList m_children;
 };
 
 } // namespace linkbar

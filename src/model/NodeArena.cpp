@@ -33,9 +33,7 @@ void NodeArena::release(Node* node)
 {
     // The node stays constructed, so that clear() may destroy every slot it handed out.
     node->m_text = QByteArray();
-    node->m_children = std::vector<Node*>();
-    node->m_imageIndex = 0;
-    node->m_selectedImageIndex = 0;
+    node->m_children = ChildList();
     node->m_parent = m_free;
     m_free = node;
 }

@@ -19,13 +19,7 @@ void TreeBuilder::add(int depth, const QByteArray& text)
 {
     close(std::size_t(depth));
     Node* node = m_book.m_arena.make(text);
-    if (depth > 0) {
-        node->m_parent = m_path.back();
-        node->m_imageIndex = 1;
-        node->m_selectedImageIndex = 2;
-    } else {
-        node->m_parent = &m_book.m_top;
-    }
+    node->m_parent = depth > 0 ? m_path.back() : &m_book.m_top;
     m_pending.push_back(node);
     m_path.push_back(node);
     m_from.push_back(m_pending.size());
@@ -38,7 +32,7 @@ void TreeBuilder::close(std::size_t depth)
     while (m_path.size() > depth) {
         Node* node = m_path.back();
         const std::size_t from = m_from.back();
-        node->m_children.assign(m_pending.begin() + long(from), m_pending.end());
+        node->m_children.assign(m_pending.data() + from, m_pending.data() + m_pending.size());
         m_pending.resize(from);
         m_path.pop_back();
         m_from.pop_back();
@@ -50,9 +44,8 @@ void TreeBuilder::finish()
     if (m_finished)
         return;
     close(0);
-    std::vector<Node*>& categories = m_book.m_top.m_children;
-    categories.reserve(categories.size() + m_pending.size());
-    categories.insert(categories.end(), m_pending.begin(), m_pending.end());
+    ChildList& categories = m_book.m_top.m_children;
+    categories.insert(categories.size(), m_pending.data(), m_pending.data() + m_pending.size());
     m_pending.clear();
     m_book.m_nodeCount += m_added;
     m_finished = true;
