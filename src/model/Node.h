@@ -3,6 +3,7 @@
 #include "model/ChildList.h"
 
 #include <QByteArray>
+#include <utility>
 
 namespace linkbar {
 
@@ -17,7 +18,7 @@ class Node
 {
 public:
     Node() = default;
-    explicit Node(const QByteArray& text) : m_text(text) {}
+    explicit Node(QByteArray text) : m_text(std::move(text)) {}
     ~Node() = default;
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;

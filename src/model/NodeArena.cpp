@@ -3,6 +3,7 @@
 #include "model/Node.h"
 
 #include <new>
+#include <utility>
 
 namespace linkbar {
 
@@ -11,20 +12,20 @@ NodeArena::~NodeArena()
     clear();
 }
 
-Node* NodeArena::make(const QByteArray& text)
+Node* NodeArena::make(QByteArray text)
 {
     if (m_free != nullptr) {
         Node* node = m_free;
         m_free = node->m_parent;
         node->m_parent = nullptr;
-        node->m_text = text;
+        node->m_text = std::move(text);
         return node;
     }
     if (m_usedInLast == kBlockNodes) {
         m_blocks.push_back(static_cast<Node*>(::operator new(sizeof(Node) * kBlockNodes)));
         m_usedInLast = 0;
     }
-    Node* node = new (m_blocks.back() + m_usedInLast) Node(text);
+    Node* node = new (m_blocks.back() + m_usedInLast) Node(std::move(text));
     ++m_usedInLast;
     return node;
 }

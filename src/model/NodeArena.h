@@ -20,7 +20,7 @@ public:
     NodeArena& operator=(const NodeArena&) = delete;
 
     // A node with the text and no parent or children.
-    Node* make(const QByteArray& text);
+    Node* make(QByteArray text);
     // Takes back a node that no longer hangs in the tree; its text and child list go.
     void release(Node* node);
     // Destroys every node.

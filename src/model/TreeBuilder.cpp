@@ -2,6 +2,8 @@
 
 #include "model/AddressBook.h"
 
+#include <utility>
+
 namespace linkbar {
 
 TreeBuilder::TreeBuilder(AddressBook& book) : m_book(book), m_from{0}
@@ -15,10 +17,10 @@ TreeBuilder::~TreeBuilder()
         m_book.endReset();
 }
 
-void TreeBuilder::add(int depth, const QByteArray& text)
+void TreeBuilder::add(int depth, QByteArray text)
 {
     close(std::size_t(depth));
-    Node* node = m_book.m_arena.make(text);
+    Node* node = m_book.m_arena.make(std::move(text));
     node->m_parent = depth > 0 ? m_path.back() : &m_book.m_top;
     m_pending.push_back(node);
     m_path.push_back(node);

@@ -26,7 +26,7 @@ public:
 
     // Adds a node after the last one, at a depth from 0 to depth() + 1: one deeper is a child of
     // the last node, the same a sibling, shallower a sibling of its ancestor at that depth.
-    void add(int depth, const QByteArray& text);
+    void add(int depth, QByteArray text);
 
     // Hangs the nodes added into the tree.
     void finish();
