@@ -11,12 +11,14 @@ std::vector<QByteArray> readAddressFile(QByteArrayView content)
     return LineSplitter::split(content);
 }
 
-std::vector<QByteArray> readAddressFileShared(const QByteArray& content)
+std::vector<QByteArray> readAddressFileShared(const QByteArray& content, bool* endsAtNul)
 {
     std::vector<QByteArray> lines;
     lines.reserve(size_t(LineSplitter::count(content)));
     SharedBytes shared(content);
     LineSplitter splitter(content);
+    if (endsAtNul)
+        *endsAtNul = splitter.endsAtNul();
     QByteArrayView line;
     while (splitter.next(line))
         lines.push_back(shared.part(line));

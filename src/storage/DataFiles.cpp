@@ -69,20 +69,13 @@ Status readWhole(const QString& folder, const char* fileName, const LoadLimits& 
     return Status::success();
 }
 
-// Reads a file and checks its number of lines against the limits. `cutShort` is set when a NUL
-// byte ends the text before the end of the file.
+// Reads a file and checks its number of lines against the limits.
 Status readLines(const QString& folder, const char* fileName, const LoadLimits& limits,
-                 QByteArray& content, bool& cutShort)
+                 QByteArray& content)
 {
     Status s = readWhole(folder, fileName, limits, content);
     if (!s)
         return s;
-    // The text ends at a NUL byte; what follows is not read.
-    const qsizetype nul = content.indexOf('\0');
-    if (nul >= 0) {
-        cutShort = true;
-        content.truncate(nul);
-    }
     // Each line takes at least one byte: only a file of more bytes than the limit has lines to
     // count.
     if (content.size() > limits.lines && LineSplitter::count(content) > limits.lines)
@@ -93,10 +86,13 @@ Status readLines(const QString& folder, const char* fileName, const LoadLimits& 
 Status loadTree(AddressBook& book, const QString& folder, const LoadLimits& limits, bool& cutShort)
 {
     QByteArray content;
-    Status s = readLines(folder, kTreeFileName, limits, content, cutShort);
+    Status s = readLines(folder, kTreeFileName, limits, content);
     if (!s)
         return s;
-    return readTreeFileShared(book, content);
+    bool endsAtNul = false;
+    s = readTreeFileShared(book, content, &endsAtNul);
+    cutShort = cutShort || endsAtNul;
+    return s;
 }
 
 // The address file as read, on its own thread while the tree file is read.
@@ -111,9 +107,9 @@ void loadAddresses(AddressLoad& load, const QString& folder, const LoadLimits& l
 {
     try {
         QByteArray content;
-        load.status = readLines(folder, kAddressFileName, limits, content, load.cutShort);
+        load.status = readLines(folder, kAddressFileName, limits, content);
         if (load.status)
-            load.lines = readAddressFileShared(content);
+            load.lines = readAddressFileShared(content, &load.cutShort);
     } catch (const std::bad_alloc&) {
         load.lines = std::vector<QByteArray>();
         load.status = Status::failure(outOfMemoryMessage(kAddressFileName));

@@ -9,8 +9,10 @@ namespace linkbar::storage {
 LineSplitter::LineSplitter(QByteArrayView text) : m_data(text.data()), m_size(text.size())
 {
     if (m_size > 0) {
-        if (const void* nul = std::memchr(m_data, '\0', size_t(m_size)))
+        if (const void* nul = std::memchr(m_data, '\0', size_t(m_size))) {
             m_size = static_cast<const char*>(nul) - m_data;
+            m_endsAtNul = true;
+        }
     }
 }
 

@@ -41,11 +41,13 @@ Status readTreeFile(AddressBook& book, QByteArrayView content)
     return readTreeFileShared(book, content.toByteArray());
 }
 
-Status readTreeFileShared(AddressBook& book, const QByteArray& content)
+Status readTreeFileShared(AddressBook& book, const QByteArray& content, bool* endsAtNul)
 {
     TreeBuilder builder(book);
     SharedBytes shared(content);
     LineSplitter splitter(content);
+    if (endsAtNul)
+        *endsAtNul = splitter.endsAtNul();
     QByteArrayView line;
     while (splitter.next(line)) {
         const qsizetype level = leadingBlanks(line);

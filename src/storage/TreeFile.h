@@ -20,7 +20,8 @@ namespace linkbar::storage {
 Status readTreeFile(AddressBook& book, QByteArrayView content);
 
 // The same, with the nodes' texts sharing the bytes of content instead of copies of their own.
-Status readTreeFileShared(AddressBook& book, const QByteArray& content);
+// endsAtNul, when given, is set when a NUL byte ended the text before the end of content.
+Status readTreeFileShared(AddressBook& book, const QByteArray& content, bool* endsAtNul = nullptr);
 
 // Writes every node's record. A text's leading blanks are left out: they would read back as
 // levels. A CR, LF or NUL inside a text is written as a space, so that the record stays one line.
