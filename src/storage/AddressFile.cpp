@@ -13,13 +13,18 @@ std::vector<QByteArray> readAddressFile(QByteArrayView content)
 
 std::vector<QByteArray> readAddressFileShared(const QByteArray& content, bool* endsAtNul)
 {
-    std::vector<QByteArray> lines;
-    lines.reserve(size_t(LineSplitter::count(content)));
-    SharedBytes shared(content);
     LineSplitter splitter(content);
     if (endsAtNul)
         *endsAtNul = splitter.endsAtNul();
+    // One allocation for the list: a copy of the splitter counts the lines first.
+    LineSplitter counter = splitter;
     QByteArrayView line;
+    size_t count = 0;
+    while (counter.next(line))
+        ++count;
+    std::vector<QByteArray> lines;
+    lines.reserve(count);
+    SharedBytes shared(content);
     while (splitter.next(line))
         lines.push_back(shared.part(line));
     return lines;
