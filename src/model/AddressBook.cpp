@@ -29,7 +29,7 @@ void AddressBook::forEachPreOrder(const std::function<void(const Node*, int)>& v
             stack.pop_back();
             continue;
         }
-        const Node* child = top.node->m_children[top.next++].get();
+        const Node* child = top.node->m_children[top.next++];
         visit(child, int(stack.size()) - 1);
         stack.push_back({child, 0});
     }
@@ -44,7 +44,7 @@ int AddressBook::NodePosition(const Node* node) const
     const Node* n = node;
     for (; n->m_parent != &m_top; n = n->m_parent) {
         for (const auto& sibling : n->m_parent->m_children) {
-            if (sibling.get() == n)
+            if (sibling == n)
                 break;
             position += 1 + sibling->descendantCount();
         }
@@ -74,10 +74,10 @@ Node* AddressBook::NodeAt(int position) const
     for (;;) {
         for (const auto& child : holder->m_children) {
             if (position == 0)
-                return child.get();
+                return child;
             const int size = 1 + child->descendantCount();
             if (position < size) {
-                holder = child.get();
+                holder = child;
                 position -= 1;
                 break;
             }
@@ -92,18 +92,13 @@ Node* AddressBook::insertNode(Node* parent, int row, const QByteArray& text)
     Q_ASSERT(row >= 0 && row <= h->childCount());
     if (m_observer && m_resetDepth == 0)
         m_observer->nodesAboutToBeInserted(parent, row, row);
-    auto node = std::make_unique<Node>(text);
+    Node* node = m_arena.make(text);
     node->m_parent = h;
-    if (parent != nullptr) {
-        node->m_imageIndex = 1;
-        node->m_selectedImageIndex = 2;
-    }
-    Node* raw = node.get();
-    h->m_children.insert(h->m_children.begin() + row, std::move(node));
+    h->m_children.insert(size_t(row), node);
     ++m_nodeCount;
     if (m_observer && m_resetDepth == 0)
         m_observer->nodesInserted();
-    return raw;
+    return node;
 }
 
 Status AddressBook::insertLine(int position, const QByteArray& text)
@@ -171,17 +166,15 @@ Status AddressBook::AddFirstEntries(Node* parent,
     const int n = int(items.size());
     if (m_observer && m_resetDepth == 0)
         m_observer->nodesAboutToBeInserted(parent, 0, n - 1);
-    std::vector<std::unique_ptr<Node>> fresh;
+    std::vector<Node*> fresh;
     fresh.reserve(items.size());
+    parent->m_children.reserve(parent->m_children.size() + items.size());
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        auto node = std::make_unique<Node>(it->first);
+        Node* node = m_arena.make(it->first);
         node->m_parent = parent;
-        node->m_imageIndex = 1;
-        node->m_selectedImageIndex = 2;
-        fresh.push_back(std::move(node));
+        fresh.push_back(node);
     }
-    parent->m_children.insert(parent->m_children.begin(), std::make_move_iterator(fresh.begin()),
-                              std::make_move_iterator(fresh.end()));
+    parent->m_children.insert(0, fresh.data(), fresh.data() + fresh.size());
     m_nodeCount += n;
     if (m_observer && m_resetDepth == 0)
         m_observer->nodesInserted();
@@ -214,11 +207,9 @@ Status AddressBook::AddEntries(Node* parent,
         m_observer->nodesAboutToBeInserted(parent, first, first + n - 1);
     parent->m_children.reserve(parent->m_children.size() + items.size());
     for (const auto& item : items) {
-        auto node = std::make_unique<Node>(item.first);
+        Node* node = m_arena.make(item.first);
         node->m_parent = parent;
-        node->m_imageIndex = 1;
-        node->m_selectedImageIndex = 2;
-        parent->m_children.push_back(std::move(node));
+        parent->m_children.push_back(node);
     }
     m_nodeCount += n;
     if (m_observer && m_resetDepth == 0)
@@ -280,10 +271,10 @@ Status AddressBook::MoveNode(Node* node, Node* parent, int row)
     const int before = newHolder == oldHolder && row > from ? row + 1 : row;
     if (m_observer && m_resetDepth == 0)
         m_observer->nodeAboutToBeMoved(node->parent(), from, parent, before);
-    std::unique_ptr<Node> moving = std::move(oldHolder->m_children[size_t(from)]);
-    oldHolder->m_children.erase(oldHolder->m_children.begin() + from);
-    moving->m_parent = newHolder;
-    newHolder->m_children.insert(newHolder->m_children.begin() + row, std::move(moving));
+    newHolder->m_children.reserve(newHolder->m_children.size() + 1);
+    oldHolder->m_children.erase(size_t(from));
+    node->m_parent = newHolder;
+    newHolder->m_children.insert(size_t(row), node);
     if (m_observer && m_resetDepth == 0)
         m_observer->nodeMoved();
 
@@ -313,12 +304,18 @@ void AddressBook::DeleteNode(Node* node)
     Node* parent = node->parent();
     if (m_observer && m_resetDepth == 0)
         m_observer->nodesAboutToBeRemoved(parent, row, row);
-    std::unique_ptr<Node> doomed = std::move(h->m_children[size_t(row)]);
-    h->m_children.erase(h->m_children.begin() + row);
+    h->m_children.erase(size_t(row));
     m_nodeCount -= count;
     if (m_observer && m_resetDepth == 0)
         m_observer->nodesRemoved();
-    doomed.reset();
+    // The subtree goes back to the arena, without recursing: trees may be as deep as they are long.
+    std::vector<Node*> doomed{node};
+    while (!doomed.empty()) {
+        Node* n = doomed.back();
+        doomed.pop_back();
+        doomed.insert(doomed.end(), n->m_children.begin(), n->m_children.end());
+        m_arena.release(n);
+    }
 }
 
 Status AddressBook::RenameNode(Node* node, const QByteArray& text)
@@ -351,7 +348,9 @@ AddressBook::AddressResult AddressBook::GetAddress(const Node* entry) const
         r.status = Status::failure(QStringLiteral("List index out of bounds (%1)").arg(position));
         return r;
     }
-    r.address = m_lines[size_t(position)];
+    // A copy of its own: the line may share the bytes of the whole address file.
+    const QByteArray& line = m_lines[size_t(position)];
+    r.address = line.isNull() ? QByteArray() : QByteArray(line.constData(), line.size());
     return r;
 }
 
@@ -373,10 +372,9 @@ Node* AddressBook::appendNode(Node* parent, const QByteArray& text)
 void AddressBook::clearTree()
 {
     beginReset();
-    std::vector<std::unique_ptr<Node>> old = std::move(m_top.m_children);
-    m_top.m_children.clear();
+    m_top.m_children = ChildList();
     m_nodeCount = 0;
-    old.clear();
+    m_arena.clear();
     endReset();
 }
 

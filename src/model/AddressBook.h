@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Node.h"
+#include "model/NodeArena.h"
 #include "model/Status.h"
 
 #include <QByteArray>
@@ -112,12 +113,15 @@ public:
     void forEachPreOrder(const std::function<void(const Node*, int)>& visit) const;
 
 private:
+    friend class TreeBuilder;
+
     Status insertLine(int position, const QByteArray& text);
     Status replaceLine(int position, const QByteArray& text);
     Node* insertNode(Node* parent, int row, const QByteArray& text);
     Node* holder(Node* parent) { return parent ? parent : &m_top; }
 
-    Node m_top; // hidden; its children are the categories
+    NodeArena m_arena; // every node but the top one
+    Node m_top;        // hidden; its children are the categories
     std::vector<QByteArray> m_lines;
     int m_nodeCount = 0;
     int m_resetDepth = 0;

@@ -1,22 +1,26 @@
 #pragma once
 
+#include "model/ChildList.h"
+
 #include <QByteArray>
 #include <QtGlobal>
-#include <memory>
-#include <vector>
+#include <utility>
 
 namespace linkbar {
 
 class AddressBook;
+class NodeArena;
+class TreeBuilder;
 
 // One node of the tree. A root node is a category; any other node is an entry.
-// The text is held as the bytes the files hold (GBK).
+// The text is held as the bytes the files hold (GBK). The book makes and owns every node; a node
+// only points at its children.
 class Node
 {
 public:
     Node() = default;
-    explicit Node(const QByteArray& text) : m_text(text) {}
-    ~Node();
+    explicit Node(QByteArray text) : m_text(std::move(text)) {}
+    ~Node() = default;
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 
@@ -30,7 +34,7 @@ public:
     Node* child(int row) const
     {
         Q_ASSERT(row >= 0 && row < childCount());
-        return m_children[size_t(row)].get();
+        return m_children[size_t(row)];
     }
 
     // The index of this node among its siblings (among the categories for a category).
@@ -38,20 +42,23 @@ public:
     // 0 for a category, 1 for its entries, and so on.
     int depth() const;
 
-    int imageIndex() const { return m_imageIndex; }
-    int selectedImageIndex() const { return m_selectedImageIndex; }
+    // A category shows image 0, an entry image 1, and image 2 while selected.
+    int imageIndex() const { return isCategory() ? 0 : 1; }
+    int selectedImageIndex() const { return isCategory() ? 0 : 2; }
 
     // Number of nodes below this one.
     int descendantCount() const;
 
 private:
     friend class AddressBook;
+    friend class NodeArena;
+    friend class TreeBuilder;
+    class NodeArena;
+    class TreeBuilder;
 
     QByteArray m_text;
     Node* m_parent = nullptr; // the book's hidden top node for a category
-    std::vector<std::unique_ptr<Node>> m_children;
-    int m_imageIndex = 0;
-    int m_selectedImageIndex = 0;
+    ChildList m_children;
 };
 
 } // namespace linkbar

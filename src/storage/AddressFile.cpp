@@ -2,12 +2,32 @@
 
 #include "storage/ChunkWriter.h"
 #include "storage/LineSplitter.h"
+#include "storage/SharedBytes.h"
 
 namespace linkbar::storage {
 
 std::vector<QByteArray> readAddressFile(QByteArrayView content)
 {
     return LineSplitter::split(content);
+}
+
+std::vector<QByteArray> readAddressFileShared(const QByteArray& content, bool* endsAtNul)
+{
+    LineSplitter splitter(content);
+    if (endsAtNul)
+        *endsAtNul = splitter.endsAtNul();
+    // One allocation for the list: a copy of the splitter counts the lines first.
+    LineSplitter counter = splitter;
+    QByteArrayView line;
+    size_t count = 0;
+    while (counter.next(line))
+        ++count;
+    std::vector<QByteArray> lines;
+    lines.reserve(count);
+    SharedBytes shared(content);
+    while (splitter.next(line))
+        lines.push_back(shared.part(line));
+    return lines;
 }
 
 bool writeAddressFile(const std::vector<QByteArray>& lines, QIODevice& device)

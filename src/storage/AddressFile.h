@@ -12,6 +12,10 @@ namespace linkbar::storage {
 
 std::vector<QByteArray> readAddressFile(QByteArrayView content);
 
+// The same, with the lines sharing the bytes of content instead of copies of their own.
+// endsAtNul, when given, is set when a NUL byte ended the text before the end of content.
+std::vector<QByteArray> readAddressFileShared(const QByteArray& content, bool* endsAtNul = nullptr);
+
 // A CR, LF or NUL inside a line is written as a space, so that the line stays one record.
 // False when the device did not take every byte.
 bool writeAddressFile(const std::vector<QByteArray>& lines, QIODevice& device);

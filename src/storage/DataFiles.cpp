@@ -16,6 +16,8 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <new>
+#include <system_error>
+#include <thread>
 
 namespace linkbar::storage {
 
@@ -67,40 +69,88 @@ Status readWhole(const QString& folder, const char* fileName, const LoadLimits& 
     return Status::success();
 }
 
-// Reads a file and checks its number of lines against the limits. `cutShort` is set when a NUL
-// byte ends the text before the end of the file.
+// Reads a file and checks its number of lines against the limits.
 Status readLines(const QString& folder, const char* fileName, const LoadLimits& limits,
-                 QByteArray& content, bool& cutShort)
+                 QByteArray& content)
 {
     Status s = readWhole(folder, fileName, limits, content);
     if (!s)
         return s;
-    if (LineSplitter::count(content) > limits.lines)
+    // Each line takes at least one byte: only a file of more bytes than the limit has lines to
+    // count.
+    if (content.size() > limits.lines && LineSplitter::count(content) > limits.lines)
         return Status::failure(tooLargeMessage(fileName));
-    if (content.contains('\0'))
-        cutShort = true;
     return Status::success();
 }
 
 Status loadTree(AddressBook& book, const QString& folder, const LoadLimits& limits, bool& cutShort)
 {
     QByteArray content;
-    Status s = readLines(folder, kTreeFileName, limits, content, cutShort);
+    Status s = readLines(folder, kTreeFileName, limits, content);
     if (!s)
         return s;
-    return readTreeFile(book, content);
+    bool endsAtNul = false;
+    s = readTreeFileShared(book, content, &endsAtNul);
+    cutShort = cutShort || endsAtNul;
+    return s;
 }
 
-Status loadAddresses(AddressBook& book, const QString& folder, const LoadLimits& limits,
-                     bool& cutShort)
+// The address file as read, on its own thread while the tree file is read.
+struct AddressLoad
 {
-    QByteArray content;
-    Status s = readLines(folder, kAddressFileName, limits, content, cutShort);
-    if (!s)
-        return s;
-    book.setLines(readAddressFile(content));
-    return Status::success();
+    Status status;
+    std::vector<QByteArray> lines;
+    bool cutShort = false;
+};
+
+void loadAddresses(AddressLoad& load, const QString& folder, const LoadLimits& limits)
+{
+    try {
+        QByteArray content;
+        load.status = readLines(folder, kAddressFileName, limits, content);
+        if (load.status)
+            load.lines = readAddressFileShared(content, &load.cutShort);
+    } catch (const std::bad_alloc&) {
+        load.lines = std::vector<QByteArray>();
+        load.status = Status::failure(outOfMemoryMessage(kAddressFileName));
+    }
 }
+
+// Reads the address file on a thread of its own, or here when no thread can start.
+class AddressReader
+{
+public:
+    AddressReader(const QString& folder, const LoadLimits& limits)
+        : m_folder(folder), m_limits(limits)
+    {
+        try {
+            m_thread = std::thread([this] { loadAddresses(m_load, m_folder, m_limits); });
+        } catch (const std::system_error&) {
+            loadAddresses(m_load, m_folder, m_limits);
+        }
+    }
+    ~AddressReader() { wait(); }
+    AddressReader(const AddressReader&) = delete;
+    AddressReader& operator=(const AddressReader&) = delete;
+
+    AddressLoad& result()
+    {
+        wait();
+        return m_load;
+    }
+
+private:
+    void wait()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    QString m_folder;
+    LoadLimits m_limits;
+    AddressLoad m_load;
+    std::thread m_thread;
+};
 
 // A name beside the file that nothing else uses: "<file>.unread-<stamp>", "-2" and so on
 // appended should a file of that name exist already.
@@ -150,6 +200,8 @@ Status LoadAddressBook(AddressBook& book, const QString& folder, LoadReport* rep
     book.beginReset();
     book.setLines({});
     book.clearTree();
+    // The address file is read meanwhile; it is taken in only after a whole tree.
+    AddressReader addressReader(folder, limits);
     Status tree;
     try {
         tree = loadTree(book, folder, limits, cutShort);
@@ -163,15 +215,11 @@ Status LoadAddressBook(AddressBook& book, const QString& folder, LoadReport* rep
     if (!tree)
         return tree;
 
-    Status addresses;
-    try {
-        addresses = loadAddresses(book, folder, limits, cutShort);
-    } catch (const std::bad_alloc&) {
-        book.setLines({});
-        addresses = Status::failure(outOfMemoryMessage(kAddressFileName));
-    }
-    if (!addresses)
-        return addresses;
+    AddressLoad& addresses = addressReader.result();
+    if (!addresses.status)
+        return addresses.status;
+    book.setLines(std::move(addresses.lines));
+    cutShort = cutShort || addresses.cutShort;
     if (report)
         report->whole = !cutShort && size_t(book.nodeCount()) == book.lines().size();
     return Status::success();

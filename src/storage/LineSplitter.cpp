@@ -1,40 +1,18 @@
 #include "storage/LineSplitter.h"
 
-#include <cstdint>
+#include "storage/LineBreaks.h"
+
 #include <cstring>
 
 namespace linkbar::storage {
 
-namespace {
-
-// The first CR or LF in [p, stop), or stop. Looks at eight bytes at a time: lines are short and
-// this beats a library search per line.
-const char* findBreak(const char* p, const char* stop)
-{
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    constexpr std::uint64_t highs = 0x8080808080808080u;
-    while (stop - p >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        const std::uint64_t cr = word ^ (ones * '\r');
-        const std::uint64_t lf = word ^ (ones * '\n');
-        // Nonzero exactly when one of the bytes is zero, that is a CR or an LF in word.
-        if ((((cr - ones) & ~cr) | ((lf - ones) & ~lf)) & highs)
-            break;
-        p += 8;
-    }
-    while (p != stop && *p != '\r' && *p != '\n')
-        ++p;
-    return p;
-}
-
-} // namespace
-
 LineSplitter::LineSplitter(QByteArrayView text) : m_data(text.data()), m_size(text.size())
 {
     if (m_size > 0) {
-        if (const void* nul = std::memchr(m_data, '\0', size_t(m_size)))
+        if (const void* nul = std::memchr(m_data, '\0', size_t(m_size))) {
             m_size = static_cast<const char*>(nul) - m_data;
+            m_endsAtNul = true;
+        }
     }
 }
 
@@ -44,7 +22,7 @@ bool LineSplitter::next(QByteArrayView& line)
         return false;
     const char* const begin = m_data + m_pos;
     const char* const stop = m_data + m_size;
-    const char* p = findBreak(begin, stop);
+    const char* p = findLineBreak(begin, stop);
     line = QByteArrayView(begin, p - begin);
     const qsizetype end = p - m_data;
     if (end == m_size)

@@ -18,6 +18,9 @@ public:
     // the end of the text.
     bool next(QByteArrayView& line);
 
+    // True when a NUL byte ended the text before the end of what was given.
+    bool endsAtNul() const { return m_endsAtNul; }
+
     // The number of lines, without copying any.
     static qsizetype count(QByteArrayView text);
 
@@ -28,6 +31,7 @@ private:
     const char* m_data;
     qsizetype m_size;
     qsizetype m_pos = 0;
+    bool m_endsAtNul = false;
 };
 
 } // namespace linkbar::storage

@@ -1,10 +1,10 @@
 #include "storage/TreeFile.h"
 
+#include "model/TreeBuilder.h"
 #include "platform/TextCodec.h"
 #include "storage/ChunkWriter.h"
 #include "storage/LineSplitter.h"
-
-#include <vector>
+#include "storage/SharedBytes.h"
 
 namespace linkbar::storage {
 
@@ -38,27 +38,32 @@ qsizetype leadingSkipped(QByteArrayView text)
 
 Status readTreeFile(AddressBook& book, QByteArrayView content)
 {
-    // path holds the previous node and its ancestors, one per depth, the root first.
-    std::vector<Node*> path;
+    return readTreeFileShared(book, content.toByteArray());
+}
+
+Status readTreeFileShared(AddressBook& book, const QByteArray& content, bool* endsAtNul)
+{
+    TreeBuilder builder(book);
+    SharedBytes shared(content);
     LineSplitter splitter(content);
+    if (endsAtNul)
+        *endsAtNul = splitter.endsAtNul();
     QByteArrayView line;
     while (splitter.next(line)) {
         const qsizetype level = leadingBlanks(line);
-        const QByteArrayView rest = line.sliced(level);
-        QByteArray text(rest.data(), rest.size());
-        if (!path.empty()) {
-            const qsizetype depth = qsizetype(path.size()) - 1;
-            if (level > depth + 1) {
-                return Status::failure(QStringLiteral("Invalid level (%1) for item \"%2\"")
-                                           .arg(QString::number(level), platform::fromAnsi(text)));
-            }
-            // Equal: a sibling of the previous node; one deeper: its child; shallower: a sibling
-            // of its ancestor at that level.
-            path.resize(size_t(level));
+        const QByteArrayView text = line.sliced(level);
+        const int depth = builder.depth();
+        // The first line is a root whatever its level. After it, equal: a sibling of the previous
+        // node; one deeper: its child; shallower: a sibling of its ancestor at that level.
+        if (depth >= 0 && level > depth + 1) {
+            builder.finish();
+            return Status::failure(
+                QStringLiteral("Invalid level (%1) for item \"%2\"")
+                    .arg(QString::number(level), platform::fromAnsi(text.toByteArray())));
         }
-        Node* parent = path.empty() ? nullptr : path.back();
-        path.push_back(book.appendNode(parent, text));
+        builder.add(depth < 0 ? 0 : int(level), shared.part(text));
     }
+    builder.finish();
     return Status::success();
 }
 

@@ -3,6 +3,7 @@
 #include "model/AddressBook.h"
 #include "model/Status.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 
 class QIODevice;
@@ -17,6 +18,10 @@ namespace linkbar::storage {
 // deeper than the line before it, or the reading stops with "Invalid level (%d) for item "%s"".
 // Nodes placed before that stay.
 Status readTreeFile(AddressBook& book, QByteArrayView content);
+
+// The same, with the nodes' texts sharing the bytes of content instead of copies of their own.
+// endsAtNul, when given, is set when a NUL byte ended the text before the end of content.
+Status readTreeFileShared(AddressBook& book, const QByteArray& content, bool* endsAtNul = nullptr);
 
 // Writes every node's record. A text's leading blanks are left out: they would read back as
 // levels. A CR, LF or NUL inside a text is written as a space, so that the record stays one line.

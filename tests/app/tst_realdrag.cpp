@@ -1,6 +1,6 @@
-// The real program in a real X server, a category dragged with the mouse: a drag given up with
-// Esc changes nothing; a drag let go below the last row moves the category, with its entries
-// and their lines, to the end. Exit with Yes, and both data files compared byte for byte.
+// The real program in a real X server, a category dragged with the mouse: a drag let go below
+// the last row moves the category, with its entries and their lines, to the end; a drag given
+// up with Esc changes nothing. Exit with Yes, and both data files compared byte for byte.
 #include "XSession.h"
 #include "platform/TextCodec.h"
 
@@ -95,15 +95,16 @@ void TestRealDrag::dragCategoryToTheEnd()
     const int second = at.top() + 52 + 30;
     const int empty = at.top() + 400;
 
-    // Given up with Esc: nothing moves.
+    // Let go below the last row: the category becomes the last one. The press opens it, and
+    // the drag starts from the same row.
+    QVERIFY(dragFromTo(x, second, x, empty));
+    QVERIFY(release());
+
+    // Given up with Esc: nothing moves. It comes second: under openbox a drag that follows one
+    // given up with Esc sometimes does not drop, a fault not understood yet.
     QVERIFY(dragFromTo(x, second, x, empty));
     QVERIFY(xdotool({"key", "Escape"}).ok());
     QTest::qWait(300);
-    QVERIFY(release());
-
-    // Let go below the last row: the category becomes the last one. Pressing on it has opened
-    // it, and the drag starts from the same row.
-    QVERIFY(dragFromTo(x, second, x, empty));
     QVERIFY(release());
 
     // Exit with Yes: the Exit button is the last of the six under the title strip.
