@@ -3,39 +3,13 @@
 // break at the very end starts no further line.
 
 #include "FuzzCheck.h"
+#include "PlainSplit.h"
 #include "storage/LineSplitter.h"
 
 #include <cstdint>
 #include <vector>
 
 using namespace linkbar;
-
-namespace {
-
-std::vector<QByteArray> plainSplit(QByteArrayView text)
-{
-    std::vector<QByteArray> lines;
-    QByteArray line;
-    bool open = false; // a line has begun and not yet ended
-    for (qsizetype i = 0; i < text.size() && text[i] != '\0'; ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            open = false;
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            line += c;
-            open = true;
-        }
-    }
-    if (open)
-        lines.push_back(line);
-    return lines;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,6 +1,7 @@
 // The fast line-break search and the line splitter built on it, against a plain byte-by-byte
 // reading of the same rules, on every seed file of the fuzz corpus and on made-up edge cases.
 
+#include "PlainSplit.h"
 #include "storage/LineBreaks.h"
 #include "storage/LineSplitter.h"
 
@@ -13,31 +14,6 @@
 using namespace linkbar;
 
 namespace {
-
-// A line ends at CR, LF or CR LF; LF CR is two breaks; a NUL ends the text; a last line without
-// a break counts, a break at the very end starts no further line.
-std::vector<QByteArray> plainSplit(QByteArrayView text)
-{
-    std::vector<QByteArray> lines;
-    QByteArray line;
-    bool open = false;
-    for (qsizetype i = 0; i < text.size() && text[i] != '\0'; ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            open = false;
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            line += c;
-            open = true;
-        }
-    }
-    if (open)
-        lines.push_back(line);
-    return lines;
-}
 
 const char* plainBreak(const char* p, const char* stop)
 {
