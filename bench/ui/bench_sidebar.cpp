@@ -58,7 +58,7 @@ struct SideBar
     void start()
     {
         ui::SideBarServices services;
-        services.programFolder = program.path();
+        services.dataFolder = program.path();
         services.favoritesFolder = favorites.path();
         services.messageBoxes = &boxes;
         bar = std::make_unique<ui::Tlinkbarfrm>(services);
@@ -140,7 +140,7 @@ void deepTreeInTheSideBar(int depth)
     QTemporaryDir favorites;
     ScriptedMessageBoxes boxes;
     ui::SideBarServices services;
-    services.programFolder = program.path();
+    services.dataFolder = program.path();
     services.favoritesFolder = favorites.path();
     services.messageBoxes = &boxes;
     ui::Tlinkbarfrm bar(services);

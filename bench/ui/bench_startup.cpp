@@ -252,7 +252,7 @@ int startOnce(int argc, char** argv)
     const double appReady = sinceLaunch();
     ScriptedMessageBoxes boxes;
     ui::SideBarServices services;
-    services.programFolder = QString::fromLocal8Bit(argv[2]);
+    services.dataFolder = QString::fromLocal8Bit(argv[2]);
     services.favoritesFolder = QString::fromLocal8Bit(argv[3]);
     services.messageBoxes = &boxes;
     auto bar = std::make_unique<ui::Tlinkbarfrm>(services);

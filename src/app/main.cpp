@@ -50,7 +50,7 @@ int main(int argc, char** argv)
     linkbar::platform::DesktopHelpViewer helpViewer;
     linkbar::ui::WidgetMessageBoxes messageBoxes;
     linkbar::ui::SideBarServices services;
-    services.programFolder = linkbar::platform::dataFolder();
+    services.dataFolder = linkbar::platform::dataFolder();
     services.helpFolder = linkbar::platform::bundledHelpFolder();
     services.favoritesFolder = linkbar::platform::favoritesFolder();
     services.opener = &opener;

@@ -17,7 +17,7 @@ struct SideBarServices
 {
     // The folder of the data files, their backups and "Help.chm": the program's own folder
     // for a portable copy, otherwise the user's data folder.
-    QString programFolder;
+    QString dataFolder;
     // The bundled HTML help; empty for none.
     QString helpFolder;
     QString favoritesFolder;

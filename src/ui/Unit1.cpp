@@ -113,7 +113,7 @@ void Tlinkbarfrm::FormCreate()
     FolderList.clear();
     resize(kWidth, screenHeight() - kScreenMargin);
     storage::LoadReport report;
-    const Status loaded = storage::LoadAddressBook(m_book, m_services.programFolder, &report);
+    const Status loaded = storage::LoadAddressBook(m_book, m_services.dataFolder, &report);
     m_loadedWhole = report.whole;
     if (!loaded)
         showException(loaded.message());
@@ -133,7 +133,7 @@ bool Tlinkbarfrm::FormCloseQuery()
     case MessageBoxes::Answer::Yes: {
         // Files the load did not take in whole are kept beside the new ones, not overwritten.
         const Status saved = storage::SaveAddressBook(
-            m_book, m_services.programFolder,
+            m_book, m_services.dataFolder,
             m_loadedWhole ? storage::OldFiles::Replace : storage::OldFiles::KeepCopies);
         if (!saved) {
             showException(saved.message());

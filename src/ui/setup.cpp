@@ -70,7 +70,7 @@ void TForm4::Button1Click()
 
 void TForm4::Button2Click()
 {
-    const Status backup = storage::CopyDataFilesToBackup(m_services.programFolder);
+    const Status backup = storage::CopyDataFilesToBackup(m_services.dataFolder);
     if (m_services.messageBoxes)
         m_services.messageBoxes->showNotice(this, backup.ok() ? QStringLiteral("备份成功.")
                                                               : QStringLiteral("备份错误."));
@@ -85,8 +85,7 @@ void TForm4::Button3Click()
     platform::HelpViewer* viewer = m_services.helpViewer;
     if (!viewer)
         return;
-    const QString helpFile =
-        platform::inFolder(m_services.programFolder, QStringLiteral("Help.chm"));
+    const QString helpFile = platform::inFolder(m_services.dataFolder, QStringLiteral("Help.chm"));
     if (QFileInfo(helpFile).isFile() && viewer->canShowHelpFiles()) {
         viewer->showTopic(helpFile, QStringLiteral("简介.htm"));
         return;

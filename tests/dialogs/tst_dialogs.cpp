@@ -34,7 +34,7 @@ struct AboutFixture
     {
         for (const QString& name : {kTreeFile, kAddressFile, QStringLiteral("Help.chm")})
             testsupport::writeFile(folder.filePath(name), "A\r\n");
-        services.programFolder = folder.path();
+        services.dataFolder = folder.path();
         services.helpViewer = &help;
         services.messageBoxes = &boxes;
     }

@@ -32,7 +32,7 @@ SideBarFixture::SideBarFixture(const SideBarOptions& options)
         addFavorite(name);
 
     linkbar::ui::SideBarServices services;
-    services.programFolder = program.path();
+    services.dataFolder = program.path();
     services.favoritesFolder = favorites.path();
     services.opener = &opener;
     services.helpViewer = &help;
