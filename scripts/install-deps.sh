@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(g++ cmake make qt6-base-dev fonts-wqy-microhei)
 if [[ "${1:-}" == "test" ]]; then
     packages+=(xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick openbox metacity
-               desktop-file-utils appstream dpkg-dev file clang-format clang-tidy)
+               desktop-file-utils appstream dpkg-dev file clang-format clang-tidy
+               g++-mingw-w64-x86-64-posix)
 fi
 
 missing=()

@@ -1,10 +1,11 @@
 #include "platform/DiskFiles.h"
 
+#include <windows.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <string>
-#include <windows.h>
 
 namespace linkbar::platform {
 
