@@ -304,7 +304,8 @@ AddressBook::AddressResult AddressBook::GetAddress(const Node* entry) const
         r.status = AddressLines::outOfBounds(position);
         return r;
     }
-    // A copy of its own: the line may share the bytes of the whole address file.
+    // A copy of its own, ending in a NUL (see Node::text()): the Windows opener hands its bytes
+    // to the shell as they are.
     const QByteArray& line = m_lines.at(position);
     r.address = line.isNull() ? QByteArray() : QByteArray(line.constData(), line.size());
     return r;

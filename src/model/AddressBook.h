@@ -51,6 +51,8 @@ public:
     int nodeCount() const { return m_nodeCount; }
     bool isEmpty() const { return m_top.childCount() == 0; }
 
+    // The address list. A loaded line, like a loaded text, does not end in a NUL: see
+    // Node::text() for what that asks of a reader. GetAddress hands out a copy that does.
     const std::vector<QByteArray>& lines() const { return m_lines.all(); }
 
     // The node's pre-order position, counted on demand (collapsed branches count too). Never fails.
