@@ -1,6 +1,7 @@
 // The side bar at the top edge of the screen: hiding and coming back with the pointer, and the
 // title strip, bottom strip and width command that move and size it.
 #include "support/SideBarFixture.h"
+#include "ui/DockingRule.h"
 #include "ui/Fonts.h"
 #include "ui/Unit1.h"
 #include "ui/add.h"
@@ -16,6 +17,9 @@
 
 using testsupport::SideBarFixture;
 using testsupport::SideBarOptions;
+// The figures come from the rule (tst_dockingrule pins them), so that changing one changes the
+// expectations here too.
+using linkbar::ui::DockingRule;
 
 namespace {
 
@@ -25,7 +29,7 @@ const char kRestoreCaption[] = "右击恢复大小";
 // Where a step puts the pointer, relative to where the side bar is before the step.
 enum class Pointer { Away, TitleStrip, BottomEdge };
 
-// A top that stands for "hidden above the screen" (5 − height) in the expectations.
+// A top that stands for "hidden above the screen" (DockingRule::hiddenTop) in the expectations.
 constexpr int kHidden = -100000;
 
 struct Step
@@ -59,7 +63,7 @@ class Fixture : public SideBarFixture
 public:
     Fixture() : SideBarFixture(SideBarOptions().noDataFiles().noDialogs()) {}
 
-    int hiddenTop() const { return 5 - bar->height(); }
+    int hiddenTop() const { return DockingRule::hiddenTop(bar->height()); }
 
     QPoint pointFor(Pointer pointer, int top) const
     {
@@ -67,7 +71,9 @@ public:
         case Pointer::TitleStrip:
             return QPoint(bar->x() + 20, top + 5);
         case Pointer::BottomEdge:
-            return QPoint(bar->x() + 20, top + bar->height() - 3);
+            // Inside the strip that stays in sight while hidden.
+            return QPoint(bar->x() + 20,
+                          top + bar->height() - 1 - DockingRule::kVisibleWhenHidden / 2);
         case Pointer::Away:
             break;
         }
@@ -139,15 +145,18 @@ void TestDocking::docking_data()
     QTest::newRow("top 10: hides, shows on the strip, hides again")
         << 10 << QList<Step>{{P::Away, kHidden}, {P::BottomEdge, 0}, {P::Away, kHidden}};
     QTest::newRow("top 0 hides") << 0 << QList<Step>{{P::Away, kHidden}, {P::BottomEdge, 0}};
-    QTest::newRow("top 20 is docked") << 20 << QList<Step>{{P::Away, kHidden}};
+    const int edge = DockingRule::kDockDistance;
+    QTest::newRow("top at the docking distance is docked")
+        << edge << QList<Step>{{P::Away, kHidden}};
     QTest::newRow("top 12, pointer on the title strip")
         << 12 << QList<Step>{{P::TitleStrip, 0}, {P::Away, kHidden}};
     QTest::newRow("partly above the screen, pointer away")
         << -30 << QList<Step>{{P::Away, kHidden}};
     QTest::newRow("partly above the screen, pointer on it")
         << -30 << QList<Step>{{P::BottomEdge, 0}, {P::Away, kHidden}};
-    QTest::newRow("top 21 never hides")
-        << 21 << QList<Step>{{P::Away, 21}, {P::TitleStrip, 21}, {P::Away, 21}};
+    QTest::newRow("a pixel lower never hides")
+        << edge + 1
+        << QList<Step>{{P::Away, edge + 1}, {P::TitleStrip, edge + 1}, {P::Away, edge + 1}};
 }
 
 void TestDocking::docking()
@@ -167,7 +176,7 @@ void TestDocking::docking()
             fx.bar->move(left, start);
         if (step.top == kHidden) {
             QTRY_COMPARE(fx.bar->y(), fx.hiddenTop());
-        } else if (step.top <= 20) {
+        } else if (step.top <= DockingRule::kDockDistance) {
             QTRY_COMPARE(fx.bar->y(), step.top);
         } else {
             // Give it a few dozen ticks to do what it must not.
