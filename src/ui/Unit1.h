@@ -1,20 +1,8 @@
-// The side bar's commands. The designer names say nothing of their roles; this is the map
-// (the table in Unit1Controls.cpp builds the tool bar and the menu from the same rows):
-//
-//   command          tool button   menu item  key     handler
-//   open             -             N8         Ctrl+Z  TreeView1DblClick (also double click, Enter)
-//   add entry        ToolButton1   N3         Ctrl+A  ToolButton1Click
-//   add category     ToolButton2   N9         Ctrl+F  ToolButton2Click
-//   modify address   -             N5         F4      N5Click
-//   delete           ToolButton3   N2         Del     ToolButton3Click
-//   rename           -             N4         F2      N4Click
-//   window width     ToolButton6   N13        F3      ToolButton6Click
-//   refresh          -             N12        F5      FormShow
-//   help and about   ToolButton4   N11        F1      ToolButton4Click
-//   exit             ToolButton5   N7         -       ToolButton5Click, N7Click
-//
-// N1, N6 and N10 are the menu's separators. The tool bar reads, from the left: ToolButton2,
-// ToolButton1, ToolButton3, ToolButton4, ToolButton6, ToolButton5.
+// The side bar's commands. The designer names say nothing of their roles: `kCommands` in
+// Unit1Controls.cpp is the map, one row per command with its role, menu item, tool button and
+// place on the tool bar, caption, key and handler. The menu, the keys and the tool bar are built
+// from it, so it is the one copy; tests/ui/tst_sidebar.cpp checks what comes out. "open" also
+// answers a double click and Enter (TreeView1DblClick).
 #pragma once
 
 #include "model/AddressBook.h"
