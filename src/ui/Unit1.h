@@ -21,9 +21,9 @@
 #include "ui/DockingRule.h"
 #include "ui/SideBarServices.h"
 
+#include <QIcon>
 #include <QList>
 #include <QPersistentModelIndex>
-#include <QPixmap>
 #include <QStringList>
 #include <QWidget>
 #include <memory>
@@ -117,8 +117,8 @@ public:
     QAction* N7 = nullptr;
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
-    QList<QPixmap> ImageList1;
-    QList<QPixmap> ImageList2;
+    QList<QIcon> ImageList1;
+    QList<QIcon> ImageList2;
 
     // The dialogs (set by setDialogs).
     TForm2* Form2 = nullptr;
