@@ -1,6 +1,6 @@
 // The real program on a desktop set to 200 % (Xft.dpi: 192, as KDE, Xfce and Cinnamon set it for
 // a high-density screen): every size of the side bar twice what it is at 96 dpi, checked against
-// the window's geometry as the X server has it, in screen pixels.
+// the window's geometry as the X server has it, in screen pixels; and docking at 125 % and 150 %.
 #include "XSession.h"
 #include "platform/TextCodec.h"
 
@@ -81,10 +81,10 @@ class TestRealScale : public QObject
 
 private slots:
     void initTestCase();
-    void init();
     void cleanup();
     void sizesAreTwiceAsLarge();
-    void docksLeavingTenPixels();
+    void docksLeavingTheStrip_data();
+    void docksLeavingTheStrip();
     void dragsAndSizesInScreenPixels();
 
 private:
@@ -94,6 +94,8 @@ private:
     QRect m_start;
     QSize m_screen;
 
+    // Starts the side bar on a desktop set to `dpi` (the resource programs read as they start).
+    void startBar(int dpi);
     bool geometryBecomes(const QRect& rect, int timeoutMs = 5000)
     {
         return QTest::qWaitFor([&] { return serverGeometry(m_window) == rect; }, timeoutMs);
@@ -106,19 +108,19 @@ private:
 
 void TestRealScale::initTestCase()
 {
-    // The server keeps the resource while no client is connected (it runs with -noreset).
-    QVERIFY(mergeResources("Xft.dpi: 192\n"));
-    const Run query = run(QStringLiteral("xrdb"), {QStringLiteral("-query")});
-    QVERIFY2(query.out.contains(QStringLiteral("Xft.dpi:\t192")), qPrintable(query.out));
-
     const Run screen = xdotool({QStringLiteral("getdisplaygeometry")});
     QVERIFY(screen.ok());
     m_screen = QSize(screen.out.section(QLatin1Char(' '), 0, 0).toInt(),
                      screen.out.section(QLatin1Char(' '), 1, 1).toInt());
 }
 
-void TestRealScale::init()
+void TestRealScale::startBar(int dpi)
 {
+    // The server keeps the resource while no client is connected (it runs with -noreset).
+    QVERIFY(mergeResources("Xft.dpi: " + QByteArray::number(dpi) + '\n'));
+    const Run query = run(QStringLiteral("xrdb"), {QStringLiteral("-query")});
+    QVERIFY2(query.out.contains(QStringLiteral("Xft.dpi:\t%1").arg(dpi)), qPrintable(query.out));
+
     m_dir = new QTemporaryDir;
     QVERIFY(m_dir->isValid());
     const QString exe = m_dir->filePath(QStringLiteral("linkbar"));
@@ -157,6 +159,9 @@ void TestRealScale::cleanup()
 // (1024 × 768 screen pixels, 512 × 384 pixels at 200 %) each of these is doubled.
 void TestRealScale::sizesAreTwiceAsLarge()
 {
+    startBar(192);
+    if (QTest::currentTestFailed())
+        return;
     const QSize screen = m_screen / kScale;
     const int height = screen.height() - 100;
     const QRect expected(QPoint((screen.width() - 152) / 2, (screen.height() - height) / 2),
@@ -183,48 +188,84 @@ void TestRealScale::sizesAreTwiceAsLarge()
     QVERIFY(geometryBecomes(m_start));
 }
 
-// Docked, the side bar hides above the screen leaving its bottom 10 screen pixels (5 pixels)
-// in sight; it docks with its top edge 40 screen pixels (20 pixels) from the top or less.
-void TestRealScale::docksLeavingTenPixels()
+void TestRealScale::docksLeavingTheStrip_data()
 {
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<int>("width");       // 152 pixels
+    QTest::addColumn<int>("distance");    // 20 pixels: the lowest top that docks
+    QTest::addColumn<int>("stripAtMost"); // 5 pixels, rounded either way
+    // clang-format off
+    //                          dpi    ratio   width  distance  strip
+    QTest::newRow("200 %") << 192 << 2.0  << 304 << 40     << 10;
+    QTest::newRow("150 %") << 144 << 1.5  << 228 << 30     << 8;
+    QTest::newRow("125 %") << 120 << 1.25 << 190 << 25     << 7;
+    // clang-format on
+}
+
+// Docked, the side bar hides above the screen leaving its bottom 5 pixels in sight (10 screen
+// pixels at 200 %); it docks with its top edge 20 pixels (40 screen pixels) from the top or
+// less. At 125 % and 150 % a pixel is a fraction of screen pixels, and the strip has the whole
+// screen pixels nearest to it.
+void TestRealScale::docksLeavingTheStrip()
+{
+    QFETCH(int, dpi);
+    QFETCH(double, ratio);
+    QFETCH(int, width);
+    QFETCH(int, distance);
+    QFETCH(int, stripAtMost);
+    startBar(dpi);
+    if (QTest::currentTestFailed())
+        return;
+
+    const int screenHeight = qRound(m_screen.height() / ratio);
+    QCOMPARE(m_start.width(), width);
+    QCOMPARE(m_start.height(), qRound((screenHeight - 100) * ratio));
     const int left = m_start.left();
-    const int hidden = 10 - m_start.height();
     const QPoint away(5, m_screen.height() - 5);
     QVERIFY(movePointer(away));
 
-    // 41 screen pixels is more than 20 pixels: left alone.
-    QVERIFY(moveWindow(m_window, left, 41));
-    QVERIFY(topBecomes(41));
+    // One screen pixel lower is more than 20 pixels: left alone.
+    QVERIFY(moveWindow(m_window, left, distance + 1));
+    QVERIFY(topBecomes(distance + 1));
     QTest::qWait(500);
-    QCOMPARE(serverGeometry(m_window).top(), 41);
+    QCOMPARE(serverGeometry(m_window).top(), distance + 1);
 
-    QVERIFY(moveWindow(m_window, left, 40));
-    QVERIFY2(topBecomes(hidden), "a side bar at 40 screen pixels from the top did not hide");
-    QCOMPARE(serverGeometry(m_window), QRect(left, hidden, 304, m_start.height()));
-    // On the screen: the bottom strip's last rows and the window's bottom edge (two rows) under
-    // them, 10 rows at the top of the screen, and below them what lies behind the side bar.
+    QVERIFY(moveWindow(m_window, left, distance));
+    QVERIFY2(QTest::qWaitFor([&] { return serverGeometry(m_window).top() < 0; }, 5000),
+             "a side bar at the docking distance did not hide");
+    const QRect hidden = serverGeometry(m_window);
+    QCOMPARE(hidden.size(), m_start.size());
+    QCOMPARE(hidden.left(), left);
+    const int strip = hidden.bottom() + 1;
+    qInfo("%d screen pixels in sight", strip);
+    QVERIFY2(strip >= stripAtMost - 1 && strip <= stripAtMost, qPrintable(QString::number(strip)));
+    // On the screen: the bottom strip's last rows and the window's bottom edge under them at the
+    // top of the screen, and below them what lies behind the side bar.
     QImage shot;
     QVERIFY(QTest::qWaitFor(
         [&] {
-            shot = screenshot(QStringLiteral("scale-200-docked"));
-            return shot.pixelColor(left + 6, 0) == kStripColour &&
-                   shot.pixelColor(left + 6, 7) == kStripColour;
+            shot = screenshot(QStringLiteral("scale-%1-docked").arg(dpi));
+            return shot.pixelColor(left + 6, 0) == kStripColour;
         },
         5000));
-    QVERIFY(shot.pixelColor(left + 6, 8) != kStripColour);
-    QVERIFY(shot.pixelColor(left + 6, 10) != shot.pixelColor(left + 6, 9));
+    QVERIFY(shot.pixelColor(left + 6, strip - 1) != kStripColour);
+    QVERIFY(shot.pixelColor(left + 6, strip) != shot.pixelColor(left + 6, strip - 1));
 
-    // The last row of the 10 brings it back; away again, it hides again.
-    QVERIFY(movePointer(QPoint(left + 40, 9)));
+    // The last screen row of the strip brings it back; away again, it hides again.
+    QVERIFY(movePointer(QPoint(left + 40, strip - 1)));
     QVERIFY2(topBecomes(0), "the side bar did not come back under the pointer");
     QVERIFY(movePointer(away));
-    QVERIFY2(topBecomes(hidden), "the side bar did not hide again");
+    QVERIFY2(topBecomes(hidden.top()), "the side bar did not hide again");
 }
 
 // The title strip drags the window and the bottom strip its bottom edge, pixel for pixel with
 // the pointer.
 void TestRealScale::dragsAndSizesInScreenPixels()
 {
+    startBar(192);
+    if (QTest::currentTestFailed())
+        return;
     const QPoint grip = m_start.topLeft() + QPoint(40, 20);
     QVERIFY(movePointer(grip));
     QVERIFY(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}).ok());
