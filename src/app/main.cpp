@@ -7,6 +7,7 @@
 #include "platform/HelpViewer.h"
 #include "platform/StackLimit.h"
 #include "ui/AppIcon.h"
+#include "ui/DesktopScale.h"
 #include "ui/Fonts.h"
 #include "ui/SideBarServices.h"
 #include "ui/Unit1.h"
@@ -16,7 +17,6 @@
 #include "ui/setup.h"
 
 #include <QApplication>
-#include <QtGlobal>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -33,9 +33,8 @@ int main(int argc, char** argv)
             stderr);
         return 1;
     }
-    // Every size and position is in device pixels; nothing is scaled for the display.
-    if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING"))
-        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // Sizes follow the desktop's scale, as other programs' do.
+    linkbar::ui::followDesktopScale();
 
     QApplication app(argc, argv);
     // One side bar per data folder: a later start shows the running one and ends.

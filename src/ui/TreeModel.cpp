@@ -3,9 +3,11 @@
 #include "model/AddressBook.h"
 #include "model/Node.h"
 #include "platform/TextCodec.h"
+#include "ui/PictureIcon.h"
 
 #include <QCoreApplication>
 #include <QMimeData>
+#include <QPainter>
 
 namespace linkbar::ui {
 
@@ -26,7 +28,7 @@ QByteArray dragOwner(const TreeModel* model)
 
 } // namespace
 
-TreeModel::TreeModel(AddressBook& book, QList<QPixmap> images, QObject* parent)
+TreeModel::TreeModel(AddressBook& book, QList<QIcon> images, QObject* parent)
     : QAbstractItemModel(parent), m_book(book), m_images(std::move(images))
 {
     m_book.setObserver(this);
@@ -199,11 +201,15 @@ QIcon TreeModel::iconFor(int image, int selectedImage) const
     auto it = m_icons.find(key);
     if (it != m_icons.end())
         return it->second;
-    QIcon icon;
-    if (image >= 0 && image < m_images.size())
-        icon.addPixmap(m_images[image], QIcon::Normal);
-    if (selectedImage >= 0 && selectedImage < m_images.size())
-        icon.addPixmap(m_images[selectedImage], QIcon::Selected);
+    const QIcon normal = m_images.value(image);
+    const QIcon selected = m_images.value(selectedImage);
+    QIcon icon = normal;
+    if (!selected.isNull() && selectedImage != image) {
+        icon = QIcon(
+            new PictureIcon([normal, selected](QPainter& p, const QRectF& box, QIcon::Mode mode) {
+                (mode == QIcon::Selected ? selected : normal).paint(&p, box.toRect());
+            }));
+    }
     m_icons.emplace(key, icon);
     return icon;
 }

@@ -5,7 +5,6 @@
 #include <QAbstractItemModel>
 #include <QIcon>
 #include <QList>
-#include <QPixmap>
 #include <functional>
 #include <map>
 #include <unordered_map>
@@ -34,7 +33,7 @@ public:
 
     // `images` are the tree's pictures; a node shows images[imageIndex], and
     // images[selectedImageIndex] while it is selected.
-    TreeModel(AddressBook& book, QList<QPixmap> images, QObject* parent = nullptr);
+    TreeModel(AddressBook& book, QList<QIcon> images, QObject* parent = nullptr);
     ~TreeModel() override;
 
     AddressBook& book() const { return m_book; }
@@ -79,7 +78,7 @@ private:
     QIcon iconFor(int image, int selectedImage) const;
 
     AddressBook& m_book;
-    QList<QPixmap> m_images;
+    QList<QIcon> m_images;
     EditGuard m_editGuard;
     EditCommit m_editCommit;
     DragGuard m_dragGuard;

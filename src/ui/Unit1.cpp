@@ -268,6 +268,8 @@ bool Tlinkbarfrm::eventFilter(QObject* watched, QEvent* event)
     if (watched == windowHandle()) {
         if (event->type() == QEvent::Move)
             windowSystemMoved(static_cast<QMoveEvent*>(event)->pos());
+        else
+            windowSystemPointer(event);
     } else if (watched == TreeView1) {
         if (event->type() == QEvent::KeyPress)
             return TreeView1KeyDown(static_cast<QKeyEvent*>(event));

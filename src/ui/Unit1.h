@@ -9,9 +9,10 @@
 #include "ui/DockingRule.h"
 #include "ui/SideBarServices.h"
 
+#include <QIcon>
 #include <QList>
 #include <QPersistentModelIndex>
-#include <QPixmap>
+#include <QPointF>
 #include <QStringList>
 #include <QWidget>
 #include <memory>
@@ -105,8 +106,8 @@ public:
     QAction* N7 = nullptr;
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
-    QList<QPixmap> ImageList1;
-    QList<QPixmap> ImageList2;
+    QList<QIcon> ImageList1;
+    QList<QIcon> ImageList2;
 
     // The dialogs (set by setDialogs).
     TForm2* Form2 = nullptr;
@@ -203,6 +204,12 @@ private:
     // a request: a window manager may place the window elsewhere, or leave it where it is.
     std::optional<int> m_reportedTop;
     void windowSystemMoved(const QPoint& pos);
+    // The pointer as the window system last reported it inside the side bar, to a fraction of a
+    // pixel; nothing once it has left.
+    std::optional<QPointF> m_pointerInside;
+    void windowSystemPointer(QEvent* event);
+    // The pointer's position, in the pixel it lies in.
+    QPoint pointerPosition() const;
     // Pointer watch: ticks in a row that found nothing changed, and what the last one found.
     int m_quietTicks = 0;
     bool m_wasOver = false;

@@ -14,6 +14,7 @@
 #include <QMoveEvent>
 #include <QTimer>
 #include <QWindow>
+#include <QtMath>
 #include <algorithm>
 
 namespace linkbar::ui {
@@ -59,9 +60,36 @@ void Tlinkbarfrm::applyDocking(DockingRule::Move decision)
     move(x(), DockingRule::targetTop(decision, windowTop(), height));
 }
 
+void Tlinkbarfrm::windowSystemPointer(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Enter:
+    case QEvent::MouseMove:
+        m_pointerInside = static_cast<QSinglePointEvent*>(event)->globalPosition();
+        break;
+    case QEvent::Leave:
+        m_pointerInside.reset();
+        break;
+    default:
+        break;
+    }
+}
+
+QPoint Tlinkbarfrm::pointerPosition() const
+{
+    // Positions are whole pixels, rounded from the screen's own: on a screen of two screen
+    // pixels to the pixel, the last screen row of the hidden side bar's strip lies at 4.5
+    // pixels, which rounds to the pixel below the side bar. Where the window system's last
+    // report inside the side bar still stands, its fraction tells the pixel the pointer is in.
+    const QPoint rounded = QCursor::pos();
+    if (m_pointerInside && m_pointerInside->toPoint() == rounded)
+        return QPoint(qFloor(m_pointerInside->x()), qFloor(m_pointerInside->y()));
+    return rounded;
+}
+
 void Tlinkbarfrm::Timer1Timer()
 {
-    const bool over = pointerOver(QCursor::pos());
+    const bool over = pointerOver(pointerPosition());
     const int top = windowTop();
     const int height = frameGeometry().height();
     const DockingRule::State state = DockingRule::stateAt(top, height);
