@@ -109,6 +109,8 @@ private slots:
     void moveNode();
     void moveNodeEveryDirection_data();
     void moveNodeEveryDirection();
+    void deleteEveryNode_data();
+    void deleteEveryNode();
     void moveNeedsTheWholeSubtreesLines();
     void addEntriesMatchesOneAtATime();
     void positionsAmongManyCategories();
@@ -448,6 +450,35 @@ void TestAddressBook::moveNodeEveryDirection_data()
 void TestAddressBook::moveNodeEveryDirection()
 {
     moveAndCheck(fillNested);
+}
+
+void TestAddressBook::deleteEveryNode_data()
+{
+    QTest::addColumn<QByteArray>("node");
+    QTest::addColumn<int>("left"); // nodes afterwards
+
+    // Every node of a book with entries inside entries: first, last and middle children,
+    // leaves and subtrees, at each depth.
+    const std::pair<const char*, int> rows[] = {{"A", 5},   {"a1", 10},  {"a1a", 11}, {"a2", 11},
+                                                {"a3", 9},  {"a3a", 11}, {"a3b", 11}, {"B", 8},
+                                                {"b1", 10}, {"b1a", 11}, {"b2", 11},  {"C", 11}};
+    for (const auto& [node, left] : rows)
+        QTest::newRow(node) << QByteArray(node) << left;
+}
+
+// The lines that leave are exactly the node's and its descendants'.
+void TestAddressBook::deleteEveryNode()
+{
+    QFETCH(QByteArray, node);
+    QFETCH(int, left);
+
+    AddressBook b;
+    fillNested(b);
+    Node* n = b.FindLastByText(node);
+    b.DeleteNode(n);
+    QCOMPARE(b.nodeCount(), left);
+    QCOMPARE(b.FindLastByText(node), nullptr);
+    checkAligned(b);
 }
 
 void TestAddressBook::moveNeedsTheWholeSubtreesLines()
