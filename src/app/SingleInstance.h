@@ -8,11 +8,17 @@ class QLocalServer;
 class QLocalSocket;
 class QWidget;
 
+namespace linkbar::ui {
+class MessageBoxes;
+}
+
 namespace linkbar::app {
 
-// One side bar per data folder. The first start takes a lock file in the data folder and
-// listens for later starts; a later start on the same folder asks the running one to show
-// itself and then ends. Copies of the program with different data folders run side by side.
+// One side bar per data folder. The first start takes a lock file and listens on a local socket,
+// both in the user's runtime folder and named after the data folder's canonical path (so a data
+// folder synced to another computer carries no lock); a later start on the same folder asks the
+// running one to show itself and then ends. Copies of the program with different data folders
+// run side by side.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -26,16 +32,25 @@ public:
     explicit SingleInstance(const QString& dataFolder, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Takes the lock, or hands the start over to the process that holds it. When the folder
-    // cannot take a lock at all this process runs its side bar without one.
+    // Takes the lock, or hands the start over to the process that holds it. When no lock can
+    // be taken at all this process runs its side bar without one.
     Role start();
+
+    // After start() answered Busy: says in a box what holds the folder. Only when the holder is
+    // shown to be gone (no process holds the lock file any more) does the box offer to start
+    // anyway; Yes then takes the lock over. Answers First when this process is to run the side
+    // bar, else Busy.
+    Role askWhenBusy(ui::MessageBoxes& boxes);
 
     // From now on a later start brings `window` into view: to the top edge when it is docked
     // there, raised and active.
     void showOnRequest(QWidget* window);
 
-    // The local socket name for a data folder: the same folder gives the same name.
-    static QString serverName(const QString& dataFolder);
+    // The local socket's path for a data folder in `runtimeFolder`: the same folder gives the
+    // same name.
+    static QString serverName(const QString& dataFolder, const QString& runtimeFolder);
+    // The lock file's path for a data folder in `runtimeFolder`, named the same way.
+    static QString lockName(const QString& dataFolder, const QString& runtimeFolder);
 
 signals:
     // A later start asked for the side bar.
@@ -47,8 +62,21 @@ private:
     void acceptRequests();
     void answer(QLocalSocket* socket);
 
+    // What stands in the way when the lock cannot be had.
+    struct Holder
+    {
+        bool known = false; // the lock file says who holds it
+        qint64 pid = 0;
+        QString host; // empty for this computer
+        bool gone = false;
+    };
+    void judgeHolder();
+    bool takeLock();
+
     QString m_dataFolder;
+    QString m_runtimeFolder;
     QLockFile m_lock;
+    Holder m_holder;
     QLocalServer* m_server = nullptr;
 };
 

@@ -39,7 +39,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // One side bar per data folder: a later start shows the running one and ends.
     linkbar::app::SingleInstance instance(linkbar::platform::dataFolder());
-    if (const auto role = instance.start(); role != linkbar::app::SingleInstance::Role::First)
+    auto role = instance.start();
+    if (role == linkbar::app::SingleInstance::Role::Busy) {
+        linkbar::ui::WidgetMessageBoxes busyBoxes;
+        role = instance.askWhenBusy(busyBoxes);
+    }
+    if (role != linkbar::app::SingleInstance::Role::First)
         return role == linkbar::app::SingleInstance::Role::HandedOver ? 0 : 1;
     linkbar::ui::installFontSubstitutions();
     QApplication::setWindowIcon(linkbar::ui::programIconSet());

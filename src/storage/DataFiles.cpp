@@ -181,7 +181,7 @@ Status keepCopies(const QString& folder)
         Status copied = copyFileInto(source, fileName, copy);
         if (!copied)
             return copied;
-        if (!copy.commit())
+        if (!platform::DiskFiles::sync(copy))
             return Status::failure(writeErrorMessage());
     }
     return Status::success();

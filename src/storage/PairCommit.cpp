@@ -242,7 +242,7 @@ Status PairCommit::commit()
     // Each new file reaches the disk whole before it bears its name.
     for (size_t i = 0; i < m_files.size(); ++i) {
         QSaveFile& file = *m_files[i];
-        if (!file.commit())
+        if (!platform::DiskFiles::sync(file))
             return discard(m_finals.at(static_cast<qsizetype>(i)), &file);
         entries.push_back({QFileInfo(file.fileName()).size(), file.fileName(),
                            m_finals.at(static_cast<qsizetype>(i))});
@@ -255,7 +255,8 @@ Status PairCommit::commit()
         const QByteArray text = journalText(m_folder, entries);
         QSaveFile file(journal);
         file.setDirectWriteFallback(false);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() ||
+            !platform::DiskFiles::sync(file))
             return discard(journal, &file);
     }
     QStringList touched{journal};

@@ -257,6 +257,11 @@ void TestFavorites::whatIsImported_data()
     // The walk stays inside the Favorites folder.
     QTest::newRow("link to a folder elsewhere")
         << QStringList{"../elsewhere/e.url", "Out -> ../elsewhere"} << "IE收藏夹";
+    // A folder beside it whose name begins with the Favorites folder's name is not inside it.
+    QTest::newRow("link to a folder named like the Favorites folder, longer")
+        << QStringList{"../Favorites-old/o.url", "ToOld -> ../Favorites-old"} << "IE收藏夹";
+    QTest::newRow("link to the Favorites folder itself: its files once")
+        << QStringList{"f.url", "Self -> ../Favorites", "Sub/up -> .."} << "IE收藏夹(f)";
     QTest::newRow("link to the root of the file system") << QStringList{"Root -> /"} << "IE收藏夹";
     QTest::newRow("link up out of the folder")
         << QStringList{"../beside.url", "Sub/out -> ../.."} << "IE收藏夹";
