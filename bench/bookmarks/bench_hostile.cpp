@@ -4,6 +4,7 @@
 
 #include "bookmarks/BookmarkFile.h"
 #include "bookmarks/BookmarkImport.h"
+#include "model/AddressBook.h"
 #include "ui/DroppedLink.h"
 
 #include <QCoreApplication>
@@ -75,7 +76,7 @@ void measure(const char* name, qsizetype inputBytes, const std::function<QString
     const double cpu = cpuMs() - cpuBefore;
     const qint64 peak = peakKiB();
     std::printf("%-56s %7.0f %8.1f %8.1f %5lld  %s\n", name, double(inputBytes) / 1024.0, ms, cpu,
-                peak < 0 ? -1LL : (peak - before) / 1024, qPrintable(result.left(44)));
+                peak < 0 ? -1LL : (peak - before) / 1024, qPrintable(result.left(60)));
 }
 
 // What the drop's worker does with a file's bytes: read the folders and links, then what the
@@ -86,7 +87,14 @@ QString readFile(const QByteArray& bytes)
     if (!file)
         return QStringLiteral("not a bookmark file");
     const bookmarks::BookmarkImport import(*file, QStringLiteral("bookmarks"));
-    return QStringLiteral("%1 folders, %2 categories, %3 entries%4%5")
+    // Then, on the side bar's own thread, what the import adds.
+    QElapsedTimer timer;
+    timer.start();
+    AddressBook book;
+    if (!import.addTo(book).status)
+        return QStringLiteral("import failed");
+    const double addMs = double(timer.nsecsElapsed()) / 1e6;
+    return QStringLiteral("add %6 ms; ").arg(addMs, 0, 'f', 1) + QStringLiteral("%1 folders, %2 categories, %3 entries%4%5")
         .arg(file->folders.size())
         .arg(import.categories().size())
         .arg(import.entryCount())

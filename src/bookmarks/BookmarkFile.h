@@ -20,7 +20,7 @@ namespace linkbar::bookmarks {
 struct BookmarkFile
 {
     static constexpr int kDeepestFolder = 256;
-    static constexpr std::size_t kMostFolders = 100000;
+    static constexpr std::size_t kMostFolders = 10000;
     static constexpr std::size_t kMostLinks = 100000;
     // Of a name, no more than this many bytes are read: a name is cut to a few dozen characters
     // when it becomes an entry's or a category's.

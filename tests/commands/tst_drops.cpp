@@ -599,7 +599,7 @@ void TestDrops::importTellsWhatIsLeftOut()
     fx.boxes.answers << MessageBoxes::Answer::Yes;
     QVERIFY(fx.bar->TreeView1DragDrop(&data, pointAt(fx, QStringLiteral("邮件"), On)));
     QCOMPARE(fx.boxes.shown,
-             QStringList{"question: 导入 1 个书签?\n文件夹嵌套超过 256 层或多于 100000 个："
+             QStringList{"question: 导入 1 个书签?\n文件夹嵌套超过 256 层或多于 10000 个："
                          "更深或多出的文件夹里的书签放入外层文件夹。"});
     // The category is named by the path of the deepest folder kept, cut to 255 characters.
     QCOMPARE(fx.treeLines().mid(kTreeLines.size()),
