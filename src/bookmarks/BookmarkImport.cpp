@@ -35,7 +35,7 @@ BookmarkImport::BookmarkImport(const BookmarkFile& file, const QString& fileTitl
             if (name.back().isHighSurrogate())
                 name.chop(1);
         }
-        category.name = platform::toAnsi(name);
+        category.name = importedName(platform::toAnsi(name));
         m_entryCount += int(category.entries.size());
         m_categories.push_back(std::move(category));
     }

@@ -477,6 +477,17 @@ void TestBookmarks::importedNames_data()
     QTest::addColumn<QString>("fileTitle");
     QTest::addColumn<QString>("shape");
 
+    const QString fav = QStringLiteral("IE收藏夹");
+    const QString suffixed = fav + QString::fromUtf8(kImportedSuffix);
+    QTest::newRow("a file named as the Favorites category")
+        << kHead + link("a") << fav << suffixed + "(a)";
+    QTest::newRow("a folder so named")
+        << kHead + "<DT><H3> IE收藏夹 </H3><DL><p>" + link("a") << "b" << suffixed + "(a)";
+    QTest::newRow("a link so named") << kHead + link("IE收藏夹") << "b"
+                                     << "b(" + suffixed + ")";
+    QTest::newRow("a folder inside one so named: its path is another name")
+        << kHead + "<DT><H3>IE收藏夹</H3><DL><p><DT><H3>x</H3><DL><p>" + link("a") << "b"
+        << fav + "/x(a)";
     const QString long255 = QString(QStringLiteral("folder/")).repeated(37).left(255);
     QTest::newRow("a path of many folders cut")
         << nested(100, link("a")).replace("<H3>f</H3>", "<H3>folder</H3>") << "b"
