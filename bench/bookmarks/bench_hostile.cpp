@@ -94,12 +94,13 @@ QString readFile(const QByteArray& bytes)
     if (!import.addTo(book).status)
         return QStringLiteral("import failed");
     const double addMs = double(timer.nsecsElapsed()) / 1e6;
-    return QStringLiteral("add %6 ms; ").arg(addMs, 0, 'f', 1) + QStringLiteral("%1 folders, %2 categories, %3 entries%4%5")
-        .arg(file->folders.size())
-        .arg(import.categories().size())
-        .arg(import.entryCount())
-        .arg(QLatin1String(file->flattened ? ", flattened" : ""),
-             QLatin1String(file->cut ? ", cut" : ""));
+    return QStringLiteral("add %6 ms; ").arg(addMs, 0, 'f', 1) +
+           QStringLiteral("%1 folders, %2 categories, %3 entries%4%5")
+               .arg(file->folders.size())
+               .arg(import.categories().size())
+               .arg(import.entryCount())
+               .arg(QLatin1String(file->flattened ? ", flattened" : ""),
+                    QLatin1String(file->cut ? ", cut" : ""));
 }
 
 void file(const char* name, const QByteArray& bytes)
