@@ -24,7 +24,7 @@ const char kUtf8Mark[] = "\xEF\xBB\xBF";
 constexpr qsizetype kHead = 4096;
 // Of an address, no more than this many bytes: it still holds more than the longest link kept
 // when it holds that many bytes, however many references it is written with.
-constexpr qsizetype kLongestAddressBytes = 11 * kLongestLink + 11;
+constexpr qsizetype kLongestAddressBytes = qsizetype{11} * kLongestLink + 11;
 
 bool isBlank(char c)
 {

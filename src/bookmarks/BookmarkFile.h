@@ -24,7 +24,7 @@ struct BookmarkFile
     static constexpr std::size_t kMostLinks = 100000;
     // Of a name, no more than this many bytes are read: a name is cut to a few dozen characters
     // when it becomes an entry's or a category's.
-    static constexpr qsizetype kLongestNameBytes = 16 * 1024;
+    static constexpr qsizetype kLongestNameBytes = qsizetype{16} * 1024;
 
     struct Link
     {

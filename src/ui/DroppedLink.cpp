@@ -53,7 +53,7 @@ std::optional<DroppedLink> DroppedLink::from(const QMimeData* data)
     if (link.url.isEmpty())
         return std::nullopt;
     if (link.title.isEmpty() && !html.isEmpty())
-        link.title = bookmarks::anchorText(html, 4 * bookmarks::kLongestName);
+        link.title = bookmarks::anchorText(html, qsizetype{4} * bookmarks::kLongestName);
     return link;
 }
 
