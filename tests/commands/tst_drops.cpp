@@ -104,6 +104,7 @@ private slots:
     void importBookmarkFile_data();
     void importBookmarkFile();
     void importWaitsForTheDragToEnd();
+    void importTellsWhatIsLeftOut();
 };
 
 // The pointer at a node's row (its category open so that the row is in sight), or below the
@@ -683,6 +684,30 @@ void TestDrops::importWaitsForTheDragToEnd()
     QCOMPARE(fx.boxes.shown, QStringList());
     QTRY_COMPARE(fx.boxes.shown, QStringList{"question: 导入 3 个书签?"});
     QCOMPARE(fx.bar->book().categoryCount(), 6);
+}
+
+// A file nested deeper than is kept: the question says that the deeper folders' links went to
+// the folder above them.
+void TestDrops::importTellsWhatIsLeftOut()
+{
+    SideBarFixture fx;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("deep.html"));
+    const int levels = 300;
+    writeFile(path, "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n" +
+                        QByteArray("<DT><H3>f</H3><DL><p>\n").repeated(levels) +
+                        "<DT><A HREF=\"http://deep.cn/\">deep</A>\n" +
+                        QByteArray("</DL><p>\n").repeated(levels));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    fx.boxes.answers << MessageBoxes::Answer::Yes;
+    QVERIFY(fx.bar->TreeView1DragDrop(&data, pointAt(fx, QStringLiteral("邮件"), On)));
+    QCOMPARE(fx.boxes.shown,
+             QStringList{"question: 导入 1 个书签?\n文件夹嵌套超过 256 层或多于 10000 个："
+                         "更深或多出的文件夹里的书签放入外层文件夹。"});
+    // The category is named by the path of the deepest folder kept, cut to 255 characters.
+    QCOMPARE(fx.treeLines().mid(kTreeLines.size()),
+             QStringList({QStringLiteral("f/").repeated(128).left(255), "\tdeep"}));
 }
 
 QTEST_MAIN(TestDrops)
