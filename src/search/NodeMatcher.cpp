@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace linkbar::search {
 
@@ -26,6 +27,15 @@ unsigned char at(QByteArrayView text, qsizetype i)
 qsizetype charLength(QByteArrayView text, qsizetype i)
 {
     return isLead(at(text, i)) && i + 1 < text.size() ? 2 : 1;
+}
+
+// Whether a character starts at byte i: GBK can only be read from the start.
+bool startsCharacter(QByteArrayView text, qsizetype i)
+{
+    qsizetype at = 0;
+    while (at < i)
+        at += charLength(text, at);
+    return at == i;
 }
 
 bool isAlnum(unsigned char byte)
@@ -84,12 +94,20 @@ qsizetype NodeMatcher::find(QByteArrayView text, const SearchQuery::Word& word)
     const char* q = word.bytes.constData();
     const char* folds = word.folds.constData();
     const auto first = static_cast<unsigned char>(q[0]);
-    const bool foldFirst = folds[0] != 0;
+    // A lower-case letter is also found in upper case.
+    const int otherFirst = folds[0] != 0 ? first - 0x20 : -1;
     const auto* t = reinterpret_cast<const unsigned char*>(text.data());
-    for (qsizetype i = 0; i + m <= n; i += isLead(t[i]) && i + 1 < n ? 2 : 1) {
-        const unsigned char b = t[i];
-        if (foldFirst ? (b | 0x20) != first : b != first)
-            continue;
+    for (qsizetype from = 0; from + m <= n;) {
+        // The candidates come from memchr; the rest of the word and the character boundary are
+        // checked only where the first byte fits.
+        const auto last = size_t(n - m + 1 - from);
+        const void* a = std::memchr(t + from, first, last);
+        const void* b = otherFirst >= 0 ? std::memchr(t + from, otherFirst, last) : nullptr;
+        if (a == nullptr && b == nullptr)
+            return -1;
+        const auto* hit = static_cast<const unsigned char*>(
+            a == nullptr ? b : (b == nullptr ? a : std::min(a, b)));
+        const qsizetype i = hit - t;
         qsizetype k = 1;
         for (; k < m; ++k) {
             const auto c = static_cast<unsigned char>(q[k]);
@@ -97,8 +115,9 @@ qsizetype NodeMatcher::find(QByteArrayView text, const SearchQuery::Word& word)
             if (folds[k] != 0 ? (d | 0x20) != c : d != c)
                 break;
         }
-        if (k == m)
+        if (k == m && startsCharacter(text, i))
             return i;
+        from = i + 1;
     }
     return -1;
 }
