@@ -72,7 +72,8 @@ Tlinkbarfrm::Tlinkbarfrm(const SideBarServices& services, QWidget* parent)
     createControls();
     createMenu();
     setUpDrops();
-    m_treeFilter = new TreeFilter(TreeView1, m_model.get(), [this] { TreeView1DblClick(); }, this);
+    m_treeFilter = new TreeFilter(
+        TreeView1, m_model.get(), [this] { TreeView1DblClick(); }, this);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
