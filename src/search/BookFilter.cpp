@@ -5,6 +5,7 @@
 #include "search/NodeMatcher.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace linkbar::search {
 
@@ -85,7 +86,8 @@ void BookFilter::run()
     m_children.resize(std::size_t(start));
     for (int s = 1; s < int(m_slots.size()); ++s) {
         const Slot& slot = m_slots[std::size_t(s)];
-        m_children[std::size_t(m_slots[std::size_t(slot.parent)].childStart + slot.row)] = s;
+        m_children[std::size_t(m_slots[std::size_t(slot.parent)].childStart) +
+                   std::size_t(slot.row)] = s;
     }
 }
 
@@ -101,7 +103,7 @@ int BookFilter::slotOf(const Node* node) const
 std::size_t BookFilter::memoryBytes() const
 {
     return m_slots.capacity() * sizeof(Slot) + m_children.capacity() * sizeof(int) +
-           m_open.capacity() * sizeof(Open) + m_kept.capacity() * sizeof(const Node*);
+           m_open.capacity() * sizeof(Open) + m_kept.capacity() * sizeof(std::uintptr_t);
 }
 
 } // namespace linkbar::search

@@ -53,7 +53,7 @@ public:
     int childCount(int slot) const { return m_slots[std::size_t(slot)].childCount; }
     int child(int slot, int row) const
     {
-        return m_children[std::size_t(m_slots[std::size_t(slot)].childStart + row)];
+        return m_children[std::size_t(m_slots[std::size_t(slot)].childStart) + std::size_t(row)];
     }
     // Whether the slot's node matches itself or lies in a category that matches.
     bool isMatch(int slot) const { return m_slots[std::size_t(slot)].match; }

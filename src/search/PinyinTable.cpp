@@ -15,7 +15,8 @@ constexpr int kTrailFirst = 0x40;
 constexpr int kTrailLast = 0xFE;
 constexpr int kTrails = kTrailLast - kTrailFirst + 1;
 
-static_assert(std::size(kSetOfCode) == std::size_t((kLeadLast - kLeadFirst + 1) * kTrails));
+static_assert(std::size(kSetOfCode) ==
+              std::size_t(kLeadLast - kLeadFirst + 1) * std::size_t(kTrails));
 
 } // namespace
 
