@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/AddressBookObserver.h"
+#include "search/BookFilter.h"
 
 #include <QAbstractItemModel>
 #include <QIcon>
@@ -48,6 +49,14 @@ public:
     // drag, another side bar's, a node that is gone).
     Node* draggedNode(const QMimeData* data) const;
 
+    // Shows only what a search for `text` finds (search::BookFilter), expanded rows aside,
+    // until clearFilter(). While filtered, every change of the book shows as a reset, and a node
+    // added or renamed stays in sight whatever the search.
+    void filterBy(const QString& text);
+    void clearFilter();
+    bool isFiltered() const { return m_filtered; }
+    const search::BookFilter& filter() const { return m_filter; }
+
     Node* nodeAt(const QModelIndex& index) const;
     QModelIndex indexOf(const Node* node) const;
 
@@ -87,6 +96,16 @@ private:
     // trusted, so a stale one only costs a search; it keeps parent() cheap among many siblings.
     mutable std::unordered_map<const Node*, int> m_rowHints;
     bool m_moveAsReset = false; // a move the view could not follow row by row
+
+    // While filtered an index carries its slot in m_filter instead of its node.
+    search::BookFilter m_filter;
+    bool m_filtered = false;
+    // The rows being inserted while filtered, kept in sight once they are in.
+    Node* m_insertParent = nullptr;
+    int m_insertFirst = 0;
+    int m_insertLast = 0;
+    void filterAboutToChange();
+    void filterChanged();
 };
 
 } // namespace linkbar::ui

@@ -8,6 +8,7 @@
 #include "ui/ImageLists.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ModalFocusReturn.h"
+#include "ui/TreeFilter.h"
 #include "ui/TreeModel.h"
 
 #include <QAction>
@@ -71,6 +72,8 @@ Tlinkbarfrm::Tlinkbarfrm(const SideBarServices& services, QWidget* parent)
     createControls();
     createMenu();
     setUpDrops();
+    m_treeFilter = new TreeFilter(
+        TreeView1, m_model.get(), [this] { TreeView1DblClick(); }, this);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -222,7 +225,8 @@ void Tlinkbarfrm::singleExpand(const QItemSelection& selected, const QItemSelect
     // Driven by the selection, not the current index: the tree makes a node current without
     // selecting it when it gets the focus, and that must not open it.
     const QModelIndexList now = selected.indexes();
-    if (now.isEmpty())
+    // While a search shows its matches, every category stays open.
+    if (now.isEmpty() || m_treeFilter->isOpen())
         return;
     const QModelIndex current = now.first();
     TreeView1->expand(current);

@@ -40,6 +40,7 @@ namespace linkbar::ui {
 class TForm2;
 class TForm3;
 class TForm4;
+class TreeFilter;
 class TreeModel;
 
 // The side bar: a narrow, borderless, always-on-top window holding the address book's tree.
@@ -66,6 +67,8 @@ public:
 
     AddressBook& book() { return m_book; }
     TreeModel* treeModel() const { return m_model.get(); }
+    // Search as you type in the tree.
+    TreeFilter* treeFilter() const { return m_treeFilter; }
     const SideBarServices& services() const { return m_services; }
     // The Favorites folder and its sub-folders, as the last show step found them.
     const QStringList& folderList() const { return FolderList; }
@@ -192,6 +195,7 @@ private:
     SideBarServices m_services;
     AddressBook m_book;
     std::unique_ptr<TreeModel> m_model; // destroyed before the book it presents
+    TreeFilter* m_treeFilter = nullptr;
     QStringList FolderList;
     bool m_placed = false;        // centred on the screen at the first show
     bool m_sessionEnding = false; // the log-out question was answered: close without asking
