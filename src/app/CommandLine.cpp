@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/SingleInstance.h"
 #include "bookmarks/BookmarkExport.h"
 #include "model/AddressBook.h"
 #include "platform/DataFolder.h"
@@ -26,8 +27,15 @@ int exportHtml(int argc, char** argv, const char* target)
 {
     // The program's folder is known once there is an application object; no window is made.
     QCoreApplication app(argc, argv);
+    const QString folder = platform::dataFolder();
+    // A save cut off earlier is finished only under the folder's lock. While a side bar holds
+    // the folder it may be saving right now: the files are read as they are.
+    SingleInstance instance(folder);
+    const storage::CutOffSave cutOff =
+        instance.holdLock() ? storage::CutOffSave::Recover : storage::CutOffSave::LeaveAlone;
     AddressBook book;
-    const Status loaded = storage::LoadAddressBook(book, platform::dataFolder());
+    const Status loaded =
+        storage::LoadAddressBook(book, folder, nullptr, storage::LoadLimits(), cutOff);
     if (!loaded) {
         std::fprintf(stderr, "linkbar: %s\n", loaded.message().toLocal8Bit().constData());
         return 1;

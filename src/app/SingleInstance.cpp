@@ -72,6 +72,11 @@ SingleInstance::Role SingleInstance::start()
     return Role::Busy;
 }
 
+bool SingleInstance::holdLock()
+{
+    return m_lock.tryLock(0);
+}
+
 bool SingleInstance::handOver()
 {
     const QString name = serverName(m_dataFolder);

@@ -30,6 +30,10 @@ public:
     // cannot take a lock at all this process runs its side bar without one.
     Role start();
 
+    // Takes the lock only, for work without a window: no later start is listened for or handed
+    // over. False when another process holds the folder or no lock can be taken there.
+    bool holdLock();
+
     // From now on a later start brings `window` into view: to the top edge when it is docked
     // there, raised and active.
     void showOnRequest(QWidget* window);

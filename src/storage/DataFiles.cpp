@@ -190,11 +190,12 @@ Status keepCopies(const QString& folder)
 } // namespace
 
 Status LoadAddressBook(AddressBook& book, const QString& folder, LoadReport* report,
-                       const LoadLimits& limits)
+                       const LoadLimits& limits, CutOffSave cutOff)
 {
     if (report)
         report->whole = false;
-    PairCommit::recover(folder, dataFileNames());
+    if (cutOff == CutOffSave::Recover)
+        PairCommit::recover(folder, dataFileNames());
 
     bool cutShort = false;
     book.beginReset();

@@ -30,12 +30,20 @@ struct LoadReport
     bool whole = false;
 };
 
+// What a load does with a save that was cut off (a journal and new files beside the pair).
+enum class CutOffSave {
+    // Finishes or clears it first. Only for the process that holds the data folder's lock.
+    Recover,
+    // Reads the files as they are: another process holds the folder and may be saving.
+    LeaveAlone,
+};
+
 // Reads the tree file into the tree, then the address file into the address list, stopping at
 // the first failure ("Cannot open file eadress.ead", "Invalid level (%d) for item "%s"", ...).
-// What was read before a failure stays. Only regular files are read. A save that was cut off
-// is finished or cleared first.
+// What was read before a failure stays. Only regular files are read.
 Status LoadAddressBook(AddressBook& book, const QString& folder, LoadReport* report = nullptr,
-                       const LoadLimits& limits = LoadLimits());
+                       const LoadLimits& limits = LoadLimits(),
+                       CutOffSave cutOff = CutOffSave::Recover);
 
 // What a save does with the files on disk before it replaces them.
 enum class OldFiles {

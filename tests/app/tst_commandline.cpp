@@ -28,6 +28,7 @@ private slots:
     void options();
     void exportHtml();
     void exportWithoutDataFiles();
+    void exportWithAPlantedJournal();
 };
 
 void TestCommandLine::options_data()
@@ -107,6 +108,39 @@ void TestCommandLine::exportWithoutDataFiles()
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.err, QStringLiteral("linkbar: Cannot open file eadress.ead\n"));
     QVERIFY(!QFile::exists(target));
+}
+
+void TestCommandLine::exportWithAPlantedJournal()
+{
+    // A copy received with a journal that names files outside its folder: the export renames
+    // nothing, and the journal is set aside.
+    QTemporaryDir home;
+    const QString folder = home.filePath(QStringLiteral("Downloads/linkbar"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString exe = QDir(folder).filePath(QStringLiteral("linkbar"));
+    QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
+    writeFile(home.filePath(QStringLiteral(".bashrc")), "the user's own\n");
+    const QByteArray payload = "planted\n";
+    writeFile(home.filePath(QStringLiteral(".bashrc.new")), payload);
+    writeFile(QDir(folder).filePath(kTreeFile), "A\r\n");
+    writeFile(QDir(folder).filePath(kAddressFile), "A\r\n");
+    const QByteArray size = QByteArray::number(payload.size());
+    writeFile(QDir(folder).filePath(QStringLiteral("eadress.ead.journal")),
+              "linkbar commit\n" + size + "\t../../.bashrc.new\t../../.bashrc\n" + size + "\t" +
+                  QFile::encodeName(home.filePath(QStringLiteral(".bashrc.new"))) + "\t" +
+                  QFile::encodeName(home.filePath(QStringLiteral(".bashrc"))) + "\nend\n");
+
+    const Run r =
+        run(exe, {"--export-html", home.filePath(QStringLiteral("out.html"))}, noDisplay());
+    QVERIFY(r.finished);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(readFile(home.filePath(QStringLiteral(".bashrc"))), QByteArray("the user's own\n"));
+    QCOMPARE(readFile(home.filePath(QStringLiteral(".bashrc.new"))), payload);
+    QCOMPARE(readFile(QDir(folder).filePath(kTreeFile)), QByteArray("A\r\n"));
+    QCOMPARE(readFile(QDir(folder).filePath(kAddressFile)), QByteArray("A\r\n"));
+    QVERIFY(!QFile::exists(QDir(folder).filePath(QStringLiteral("eadress.ead.journal"))));
+    QCOMPARE(QDir(folder).entryList({QStringLiteral("eadress.ead.journal.rejected-*")}).size(),
+             qsizetype(1));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
