@@ -5,6 +5,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 using linkbar::platform::toAnsi;
 using namespace xsession;
 
@@ -29,6 +33,8 @@ private slots:
     void exportHtml();
     void exportWithoutDataFiles();
     void exportWithAPlantedJournal();
+    void exportRefusals_data();
+    void exportRefusals();
 };
 
 void TestCommandLine::options_data()
@@ -141,6 +147,79 @@ void TestCommandLine::exportWithAPlantedJournal()
     QVERIFY(!QFile::exists(QDir(folder).filePath(QStringLiteral("eadress.ead.journal"))));
     QCOMPARE(QDir(folder).entryList({QStringLiteral("eadress.ead.journal.rejected-*")}).size(),
              qsizetype(1));
+}
+
+void TestCommandLine::exportRefusals_data()
+{
+    QTest::addColumn<QByteArray>("tree");
+    QTest::addColumn<QByteArray>("addresses");
+    QTest::addColumn<QString>(
+        "target"); // what is there beforehand: none, file, pipe, folder, device
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error"); // the start of the error output
+    QTest::addColumn<bool>("written");  // the target holds the book afterwards
+
+    const QByteArray tree = "A\r\n\ta1\r\n";
+    const QByteArray addresses = "A\r\nhttp://a1\r\n";
+    QTest::newRow("a file is replaced") << tree << addresses << "file" << 0 << "" << true;
+    QTest::newRow("a pipe stays") << tree << addresses << "pipe" << 1
+                                  << "linkbar: %1 is not a regular file" << false;
+    QTest::newRow("a folder stays")
+        << tree << addresses << "folder" << 1 << "linkbar: %1 is not a regular file" << false;
+    QTest::newRow("a link to a device stays")
+        << tree << addresses << "device" << 1 << "linkbar: %1 is not a regular file" << false;
+    QTest::newRow("a NUL in the tree file")
+        << QByteArray("A\r\n\ta1\r\n\0B\r\n", 12) << QByteArray("A\r\nhttp://a1\r\nB\r\n") << "none"
+        << 1 << "linkbar: the data files were not read whole" << true;
+    QTest::newRow("fewer address lines than nodes")
+        << QByteArray("A\r\n\ta1\r\n\ta2\r\n") << addresses << "none" << 1
+        << "linkbar: the data files were not read whole" << true;
+}
+
+void TestCommandLine::exportRefusals()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QByteArray, tree);
+    QFETCH(QByteArray, addresses);
+    QFETCH(QString, target);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    const QString exe = dir.filePath(QStringLiteral("linkbar"));
+    QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
+    writeFile(dir.filePath(kTreeFile), tree);
+    writeFile(dir.filePath(kAddressFile), addresses);
+    const QString path = dir.filePath(QStringLiteral("out.html"));
+    if (target == "file")
+        writeFile(path, "old");
+    else if (target == "pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (target == "folder")
+        QVERIFY(QDir().mkdir(path));
+    else if (target == "device")
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+
+    const Run r = run(exe, {"--export-html", path}, noDisplay());
+    QVERIFY(r.finished);
+    QCOMPARE(r.exitCode, status);
+    if (error.isEmpty())
+        QCOMPARE(r.err, QString());
+    else
+        QVERIFY2(r.err.startsWith(QString(error).replace(QStringLiteral("%1"), path)),
+                 qPrintable(r.err));
+    // (A pipe is never read here: that would wait for a writer.)
+    if (target == "file" || target == "none")
+        QCOMPARE(readFile(path).contains("<DT><H3>A</H3>"), written);
+    if (target == "pipe")
+        QVERIFY(!QFileInfo(path).isFile() && QFileInfo(path).exists());
+    if (target == "folder")
+        QVERIFY(QFileInfo(path).isDir());
+    if (target == "device")
+        QVERIFY(QFileInfo(path).isSymLink());
+#else
+    QSKIP("pipes and devices are Unix files");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
