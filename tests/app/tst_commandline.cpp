@@ -153,8 +153,7 @@ void TestCommandLine::exportRefusals_data()
 {
     QTest::addColumn<QByteArray>("tree");
     QTest::addColumn<QByteArray>("addresses");
-    QTest::addColumn<QString>(
-        "target"); // what is there beforehand: none, file, pipe, folder, device
+    QTest::addColumn<QString>("target"); // what is there beforehand: none, file, pipe, folder, link
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("error"); // the start of the error output
     QTest::addColumn<bool>("written");  // the target holds the book afterwards
@@ -166,8 +165,10 @@ void TestCommandLine::exportRefusals_data()
                                   << "linkbar: %1 is not a regular file" << false;
     QTest::newRow("a folder stays")
         << tree << addresses << "folder" << 1 << "linkbar: %1 is not a regular file" << false;
-    QTest::newRow("a link to a device stays")
-        << tree << addresses << "device" << 1 << "linkbar: %1 is not a regular file" << false;
+    // (A link to a pipe, not to a real device: should the check ever fail, a test run as the
+    // superuser would replace the device.)
+    QTest::newRow("a link to a pipe stays")
+        << tree << addresses << "link" << 1 << "linkbar: %1 is not a regular file" << false;
     QTest::newRow("a NUL in the tree file")
         << QByteArray("A\r\n\ta1\r\n\0B\r\n", 12) << QByteArray("A\r\nhttp://a1\r\nB\r\n") << "none"
         << 1 << "linkbar: the data files were not read whole" << true;
@@ -197,8 +198,11 @@ void TestCommandLine::exportRefusals()
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     else if (target == "folder")
         QVERIFY(QDir().mkdir(path));
-    else if (target == "device")
-        QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+    else if (target == "link") {
+        const QString pipe = dir.filePath(QStringLiteral("pipe"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY(QFile::link(pipe, path));
+    }
 
     const Run r = run(exe, {"--export-html", path}, noDisplay());
     QVERIFY(r.finished);
@@ -215,8 +219,9 @@ void TestCommandLine::exportRefusals()
         QVERIFY(!QFileInfo(path).isFile() && QFileInfo(path).exists());
     if (target == "folder")
         QVERIFY(QFileInfo(path).isDir());
-    if (target == "device")
-        QVERIFY(QFileInfo(path).isSymLink());
+    if (target == "link")
+        QVERIFY(QFileInfo(path).isSymLink() &&
+                !QFileInfo(dir.filePath(QStringLiteral("pipe"))).isFile());
 #else
     QSKIP("pipes and devices are Unix files");
 #endif
