@@ -11,6 +11,7 @@
 #include "storage/TreeFile.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -163,14 +164,47 @@ QString unreadCopyPath(const QString& folder, const char* fileName, const QStrin
     return path;
 }
 
-// Copies each data file, as it is on disk, to a name of its own beside it. A file that is not
-// there, or not a regular file, holds nothing to keep.
-Status keepCopies(const QString& folder)
+// Whether two regular files hold the same bytes. Sizes first: only files of one size are read.
+bool sameBytes(const QString& one, const QString& other)
+{
+    if (QFileInfo(one).size() != QFileInfo(other).size())
+        return false;
+    QFile a(one);
+    QFile b(other);
+    if (!platform::DiskFiles::openRegular(a) || !platform::DiskFiles::openRegular(b))
+        return false;
+    constexpr qint64 kChunk = qint64{64} * 1024;
+    for (;;) {
+        const QByteArray x = a.read(kChunk);
+        const QByteArray y = b.read(kChunk);
+        if (x != y)
+            return false;
+        if (x.isEmpty())
+            return !a.error() && !b.error();
+    }
+}
+
+// A copy kept earlier that holds the same bytes as the data file, if there is one.
+bool alreadyKept(const QString& folder, const char* fileName)
+{
+    const QString source = pathOf(folder, fileName);
+    const QDir dir(folder);
+    const QStringList copies =
+        dir.entryList({QLatin1String(fileName) + QStringLiteral(".unread-*")},
+                      QDir::Files | QDir::NoSymLinks | QDir::Hidden | QDir::System);
+    return std::any_of(copies.begin(), copies.end(),
+                       [&](const QString& copy) { return sameBytes(source, dir.filePath(copy)); });
+}
+
+// Copies each data file, as it is on disk, to a name of its own beside it, readable by those
+// who could read the file. A file that is not there, not a regular file, or already kept with
+// the same bytes needs no copy. Adds the paths of the new copies to `kept`.
+Status keepCopies(const QString& folder, QStringList& kept)
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (const char* fileName : {kTreeFileName, kAddressFileName}) {
         const QString source = pathOf(folder, fileName);
-        if (!QFileInfo(source).isFile())
+        if (!QFileInfo(source).isFile() || alreadyKept(folder, fileName))
             continue;
         const QString copyPath = unreadCopyPath(folder, fileName, stamp);
         const QByteArray copyName = QFileInfo(copyPath).fileName().toLatin1();
@@ -178,11 +212,15 @@ Status keepCopies(const QString& folder)
         copy.setDirectWriteFallback(false);
         if (!copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return Status::failure(cannotCreateMessage(copyName.constData()));
+        // Before a byte is written: the copy is never readable by more people than the file.
+        if (!copy.setPermissions(QFileInfo(source).permissions()))
+            return Status::failure(cannotCreateMessage(copyName.constData()));
         Status copied = copyFileInto(source, fileName, copy);
         if (!copied)
             return copied;
         if (!copy.commit())
             return Status::failure(writeErrorMessage());
+        kept << copyPath;
     }
     return Status::success();
 }
@@ -226,14 +264,18 @@ Status LoadAddressBook(AddressBook& book, const QString& folder, LoadReport* rep
     return Status::success();
 }
 
-Status SaveAddressBook(const AddressBook& book, const QString& folder, OldFiles oldFiles)
+Status SaveAddressBook(const AddressBook& book, const QString& folder, OldFiles oldFiles,
+                       QStringList* keptCopies)
 {
     // A save cut off earlier is finished first, so that the copies keep what is really there.
     PairCommit::recover(folder, dataFileNames());
     if (oldFiles == OldFiles::KeepCopies) {
-        Status kept = keepCopies(folder);
-        if (!kept)
-            return kept;
+        QStringList kept;
+        Status copied = keepCopies(folder, kept);
+        if (keptCopies)
+            *keptCopies = kept;
+        if (!copied)
+            return copied;
     }
 
     PairCommit pair(folder, dataFileNames());

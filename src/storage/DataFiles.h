@@ -4,6 +4,7 @@
 #include "model/Status.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace linkbar::storage {
 
@@ -50,12 +51,15 @@ enum class OldFiles {
     Replace,
     // Keeps each one first under a name of its own beside it, "eadress.ead.unread-" and the
     // date and time: after a load that did not take them in whole they hold what the book lacks.
+    // A file whose bytes an earlier copy already holds is not copied again. A copy has the
+    // file's permissions.
     KeepCopies,
 };
 
 // Writes both files. Either both are replaced completely or both keep their old bytes, also
 // when the process ends at any moment of the save (the next load finishes or clears it).
+// `keptCopies` receives the paths of the copies this save made.
 Status SaveAddressBook(const AddressBook& book, const QString& folder,
-                       OldFiles oldFiles = OldFiles::Replace);
+                       OldFiles oldFiles = OldFiles::Replace, QStringList* keptCopies = nullptr);
 
 } // namespace linkbar::storage

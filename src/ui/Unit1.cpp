@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLabel>
@@ -32,6 +33,8 @@ namespace linkbar::ui {
 namespace {
 
 const char kSaveQuestion[] = "退出时保存 e 址列表吗?";
+// The files a load did not take in whole, kept beside the saved ones; their paths follow.
+const char kKeptCopiesNotice[] = "数据文件没有完整读入，原来的文件已另存为：";
 
 bool liesInside(QModelIndex index, const QModelIndex& ancestor)
 {
@@ -132,9 +135,16 @@ bool Tlinkbarfrm::FormCloseQuery()
     switch (m_services.messageBoxes->askYesNoCancel(this, QString::fromUtf8(kSaveQuestion))) {
     case MessageBoxes::Answer::Yes: {
         // Files the load did not take in whole are kept beside the new ones, not overwritten.
+        QStringList kept;
         const Status saved = storage::SaveAddressBook(
             m_book, m_services.dataFolder,
-            m_loadedWhole ? storage::OldFiles::Replace : storage::OldFiles::KeepCopies);
+            m_loadedWhole ? storage::OldFiles::Replace : storage::OldFiles::KeepCopies, &kept);
+        if (!kept.isEmpty()) {
+            QString notice = QString::fromUtf8(kKeptCopiesNotice);
+            for (const QString& path : std::as_const(kept))
+                notice += QLatin1Char('\n') + QDir::toNativeSeparators(path);
+            m_services.messageBoxes->showNotice(this, notice);
+        }
         if (!saved) {
             showException(saved.message());
             return false;

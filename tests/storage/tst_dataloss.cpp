@@ -85,6 +85,8 @@ private slots:
     void partialLoadKeepsTheFiles_data();
     void partialLoadKeepsTheFiles();
     void keptCopiesHaveNamesOfTheirOwn();
+    void keptCopiesOncePerContent_data();
+    void keptCopiesOncePerContent();
     void onlyRegularFilesAreRead_data();
     void onlyRegularFilesAreRead();
     void limits_data();
@@ -501,6 +503,52 @@ void TestDataLoss::keptCopiesHaveNamesOfTheirOwn()
     std::sort(kept.begin(), kept.end());
     QCOMPARE(kept, QByteArrayList({"tree 0", "tree 1", "tree 2"}));
     QCOMPARE(unreadCopies(dir.path(), kAddressFile).size(), qsizetype(3));
+}
+
+void TestDataLoss::keptCopiesOncePerContent_data()
+{
+    QTest::addColumn<int>("mode");     // the data files' permissions
+    QTest::addColumn<bool>("changed"); // the files change on disk between the saves
+    QTest::newRow("owner only, same bytes") << 0600 << false;
+    QTest::newRow("readable by all, same bytes") << 0644 << false;
+    QTest::newRow("owner only, new bytes") << 0600 << true;
+}
+
+void TestDataLoss::keptCopiesOncePerContent()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(int, mode);
+    QFETCH(bool, changed);
+    // A pair that never loads whole: each session saves with KeepCopies over the same files.
+    QTemporaryDir dir;
+    const auto plantPair = [&](const QByteArray& tag) {
+        for (const QString& name : {kTreeFile, kAddressFile}) {
+            writeFile(dir.filePath(name), bytes("A\r\n\0") + tag);
+            QCOMPARE(::chmod(QFile::encodeName(dir.filePath(name)).constData(), mode_t(mode)), 0);
+        }
+    };
+    plantPair("first");
+    AddressBook book;
+    QStringList kept;
+    QVERIFY_OK(SaveAddressBook(book, dir.path(), OldFiles::KeepCopies, &kept));
+    QCOMPARE(kept.size(), qsizetype(2));
+    for (int session = 0; session < 3; ++session) {
+        plantPair(changed ? "next " + QByteArray::number(session) : QByteArray("first"));
+        QVERIFY_OK(SaveAddressBook(book, dir.path(), OldFiles::KeepCopies, &kept));
+        QCOMPARE(kept.size(), qsizetype(changed ? 2 : 0));
+    }
+    for (const QString& name : {kTreeFile, kAddressFile}) {
+        const QStringList copies = unreadCopies(dir.path(), name);
+        QCOMPARE(copies.size(), qsizetype(changed ? 4 : 1));
+        for (const QString& copy : copies) {
+            struct stat info;
+            QCOMPARE(::stat(QFile::encodeName(dir.filePath(copy)).constData(), &info), 0);
+            QCOMPARE(int(info.st_mode & 0777), mode);
+        }
+    }
+#else
+    QSKIP("permissions are checked the Unix way");
+#endif
 }
 
 void TestDataLoss::onlyRegularFilesAreRead_data()

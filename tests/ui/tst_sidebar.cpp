@@ -265,16 +265,20 @@ void TestSideBar::partialLoadKeepsTheFilesOnSave()
     // Yes, the default answer, saves the book and keeps the files as they were beside it.
     fx.boxes.answers << MessageBoxes::Answer::Yes;
     QVERIFY(bar->close());
-    QCOMPARE(fx.boxes.shown, errors + QStringList{kSaveQuestion});
+    // One notice says where they were kept.
+    QString notice = QStringLiteral("notice: 数据文件没有完整读入，原来的文件已另存为：");
     for (const auto& [name, bytes] : files) {
         const QStringList kept =
             QDir(fx.program.path()).entryList({name + ".unread-*"}, QDir::Files);
         QCOMPARE(kept.size(), bytes == "-" ? 0 : 1);
-        if (!kept.isEmpty())
+        if (!kept.isEmpty()) {
             QCOMPARE(testsupport::readFile(fx.programFile(kept.first())), bytes);
+            notice += QLatin1Char('\n') + QDir::toNativeSeparators(fx.programFile(kept.first()));
+        }
         QVERIFY(testsupport::readFile(fx.programFile(name))
                     .startsWith(toAnsi(QStringLiteral("IE收藏夹\r\n"))));
     }
+    QCOMPARE(fx.boxes.shown, errors + QStringList({kSaveQuestion, notice}));
 }
 
 void TestSideBar::menuShortcuts_data()
