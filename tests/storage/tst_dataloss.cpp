@@ -87,6 +87,9 @@ private slots:
     void keptCopiesHaveNamesOfTheirOwn();
     void keptCopiesOncePerContent_data();
     void keptCopiesOncePerContent();
+    void changesOnDisk_data();
+    void changesOnDisk();
+    void savedAside();
     void onlyRegularFilesAreRead_data();
     void onlyRegularFilesAreRead();
     void limits_data();
@@ -549,6 +552,114 @@ void TestDataLoss::keptCopiesOncePerContent()
 #else
     QSKIP("permissions are checked the Unix way");
 #endif
+}
+
+void TestDataLoss::changesOnDisk_data()
+{
+    // What happens to the pair on disk between the load and the save.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("changed"); // the files found changed
+
+    const QStringList none;
+    const QStringList tree{kTreeFile};
+    const QStringList both{kTreeFile, kAddressFile};
+    QTest::newRow("nothing") << "nothing" << none;
+    QTest::newRow("touched, same bytes") << "touch" << none;
+    QTest::newRow("replaced by a file of the same bytes") << "same bytes" << none;
+    QTest::newRow("tree file edited") << "tree" << tree;
+    QTest::newRow("tree file edited, same size and time") << "same size and time" << tree;
+    QTest::newRow("address file edited") << "addresses" << QStringList{kAddressFile};
+    QTest::newRow("both edited") << "both" << both;
+    QTest::newRow("tree file deleted") << "delete" << tree;
+    QTest::newRow("tree file replaced by a link") << "link" << tree;
+    QTest::newRow("both made by someone after a load that found none") << "created" << both;
+}
+
+void TestDataLoss::changesOnDisk()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QString, change);
+    QFETCH(QStringList, changed);
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString treePath = dir.filePath(kTreeFile);
+    const QString addressPath = dir.filePath(kAddressFile);
+    if (change != "created") {
+        writeFile(treePath, kOldTree);
+        writeFile(addressPath, kOldAddresses);
+    }
+    AddressBook book;
+    LoadReport report;
+    (void)LoadAddressBook(book, dir.path(), &report);
+    // A second of the clock passes, as between a load and a save.
+    const QDateTime later = QDateTime::currentDateTime().addSecs(5);
+    const auto setTime = [](const QString& path, const QDateTime& time) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+    };
+
+    if (change == "touch") {
+        setTime(treePath, later);
+    } else if (change == "same bytes") {
+        writeFile(dir.filePath("other"), kOldTree);
+        QVERIFY(::rename(QFile::encodeName(dir.filePath("other")).constData(),
+                         QFile::encodeName(treePath).constData()) == 0);
+    } else if (change == "tree" || change == "both") {
+        writeFile(treePath, "Someone else's\r\n");
+    } else if (change == "same size and time") {
+        const QDateTime time = QFileInfo(treePath).lastModified();
+        QByteArray edited = kOldTree;
+        edited[0] = 'X';
+        writeFile(treePath, edited);
+        setTime(treePath, time);
+    } else if (change == "delete") {
+        QVERIFY(QFile::remove(treePath));
+    } else if (change == "link") {
+        writeFile(elsewhere.filePath(kTreeFile), kOldTree);
+        QVERIFY(QFile::remove(treePath));
+        QVERIFY(QFile::link(elsewhere.filePath(kTreeFile), treePath));
+    } else if (change == "created") {
+        writeFile(treePath, kOldTree);
+        writeFile(addressPath, kOldAddresses);
+    }
+    if (change == "addresses" || change == "both")
+        writeFile(addressPath, "Someone else's\r\nhttp://else.example\r\n");
+
+    QCOMPARE(ChangedOnDisk(dir.path(), report.disk), changed);
+    // What a save leaves is what the next save compares with.
+    QCOMPARE(ChangedOnDisk(dir.path(), DataFilesOnDisk(dir.path())), QStringList());
+#else
+    QSKIP("links are made the Unix way");
+#endif
+}
+
+void TestDataLoss::savedAside()
+{
+    // Keeping both: the book goes to a pair of its own, the data files are not touched.
+    QTemporaryDir dir;
+    writeFile(dir.filePath(kTreeFile), kOldTree);
+    writeFile(dir.filePath(kAddressFile), kOldAddresses);
+    AddressBook book;
+    fillNewBook(book);
+    QStringList paths;
+    QVERIFY_OK(SaveAddressBookAside(book, dir.path(), &paths));
+    QVERIFY_OK(SaveAddressBookAside(book, dir.path(), &paths));
+    QCOMPARE(paths.size(), qsizetype(2));
+    QCOMPARE(readFile(paths.at(0)), kNewTree);
+    QCOMPARE(readFile(paths.at(1)), kNewAddresses);
+    QCOMPARE(readFile(dir.filePath(kTreeFile)), kOldTree);
+    QCOMPARE(readFile(dir.filePath(kAddressFile)), kOldAddresses);
+    // Two saves, two pairs, each named alike.
+    const QStringList others = othersIn(dir.path());
+    QCOMPARE(others.size(), qsizetype(4));
+    for (const QString& name : others)
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral("^(eadress|urlmail)\\.ead\\.mine-\\d{8}-\\d{6}(-\\d+)?$"))
+                     .match(name)
+                     .hasMatch(),
+                 qPrintable(name));
+    QCOMPARE(QFileInfo(paths.at(0)).fileName().mid(7), QFileInfo(paths.at(1)).fileName().mid(7));
 }
 
 void TestDataLoss::onlyRegularFilesAreRead_data()
