@@ -151,7 +151,7 @@ Journal readJournal(const QString& path, const QString& folder, const QStringLis
         if (!sized || !timed || e.size < 0)
             return Journal::NotOne;
         // Older journals wrote the names percent-encoded; the data files' names never change.
-        const QString name = names.at(i - 1);
+        const QString& name = names.at(i - 1);
         const QString temporaryName =
             QString::fromUtf8(QByteArray::fromPercentEncoding(fields.at(1)));
         const QString targetName = QString::fromUtf8(QByteArray::fromPercentEncoding(fields.at(2)));
