@@ -1,11 +1,13 @@
 #include "app/CommandLine.h"
 
+#include "app/SingleInstance.h"
 #include "bookmarks/BookmarkExport.h"
 #include "model/AddressBook.h"
 #include "platform/DataFolder.h"
 #include "storage/DataFiles.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QString>
 #include <cstdio>
 #include <cstring>
@@ -26,16 +28,37 @@ int exportHtml(int argc, char** argv, const char* target)
 {
     // The program's folder is known once there is an application object; no window is made.
     QCoreApplication app(argc, argv);
+    const QString path = QString::fromLocal8Bit(target);
+    // A pipe, a device or a folder of that name is not replaced by a file.
+    if (const QFileInfo existing(path); existing.exists() && !existing.isFile()) {
+        std::fprintf(stderr, "linkbar: %s is not a regular file; nothing was written\n", target);
+        return 1;
+    }
+    const QString folder = platform::dataFolder();
+    // A save cut off earlier is finished only under the folder's lock. While a side bar holds
+    // the folder it may be saving right now: the files are read as they are.
+    SingleInstance instance(folder);
+    const storage::CutOffSave cutOff =
+        instance.holdLock() ? storage::CutOffSave::Recover : storage::CutOffSave::LeaveAlone;
     AddressBook book;
-    const Status loaded = storage::LoadAddressBook(book, platform::dataFolder());
+    storage::LoadReport report;
+    const Status loaded =
+        storage::LoadAddressBook(book, folder, &report, storage::LoadLimits(), cutOff);
     if (!loaded) {
         std::fprintf(stderr, "linkbar: %s\n", loaded.message().toLocal8Bit().constData());
         return 1;
     }
-    const Status written =
-        bookmarks::BookmarkExport::writeFile(book, QString::fromLocal8Bit(target));
+    const Status written = bookmarks::BookmarkExport::writeFile(book, path);
     if (!written) {
         std::fprintf(stderr, "linkbar: %s\n", written.message().toLocal8Bit().constData());
+        return 1;
+    }
+    // What was read is written all the same: it may be all that can be rescued.
+    if (!report.whole) {
+        std::fprintf(stderr,
+                     "linkbar: the data files were not read whole (a NUL byte, or address lines "
+                     "that do not match the tree); %s holds only what was read\n",
+                     target);
         return 1;
     }
     return 0;

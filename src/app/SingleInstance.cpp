@@ -153,6 +153,11 @@ SingleInstance::Role SingleInstance::askWhenBusy(ui::MessageBoxes& boxes)
     return Role::Busy;
 }
 
+bool SingleInstance::holdLock()
+{
+    return m_lock.tryLock(0);
+}
+
 bool SingleInstance::handOver()
 {
     const QString name = serverName(m_dataFolder, m_runtimeFolder);

@@ -42,6 +42,10 @@ public:
     // bar, else Busy.
     Role askWhenBusy(ui::MessageBoxes& boxes);
 
+    // Takes the lock only, for work without a window: no later start is listened for or handed
+    // over. False when another process holds the folder or no lock can be taken there.
+    bool holdLock();
+
     // From now on a later start brings `window` into view: to the top edge when it is docked
     // there, raised and active.
     void showOnRequest(QWidget* window);

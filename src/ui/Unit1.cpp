@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLabel>
@@ -33,6 +34,12 @@ namespace linkbar::ui {
 namespace {
 
 const char kSaveQuestion[] = "退出时保存 e 址列表吗?";
+// Data files someone else changed since the load; their names follow.
+const char kChangedQuestion[] = "数据文件在读入以后被别的程序改过：\n%1\n\n要怎样保存?";
+// Where the book went when both were kept; the paths follow.
+const char kSavedAsideNotice[] = "别的程序改过的文件没有动，您的列表另存为：";
+// The files a load did not take in whole, kept beside the saved ones; their paths follow.
+const char kKeptCopiesNotice[] = "数据文件没有完整读入，原来的文件已另存为：";
 
 bool liesInside(QModelIndex index, const QModelIndex& ancestor)
 {
@@ -118,6 +125,7 @@ void Tlinkbarfrm::FormCreate()
     storage::LoadReport report;
     const Status loaded = storage::LoadAddressBook(m_book, m_services.dataFolder, &report);
     m_loadedWhole = report.whole;
+    m_onDisk = std::move(report.disk);
     if (!loaded)
         showException(loaded.message());
 }
@@ -134,15 +142,39 @@ bool Tlinkbarfrm::FormCloseQuery()
 {
     switch (m_services.messageBoxes->askYesNoCancel(this, QString::fromUtf8(kSaveQuestion))) {
     case MessageBoxes::Answer::Yes: {
+        // Files someone else changed since the load are not overwritten without asking.
+        const QStringList changed = storage::ChangedOnDisk(m_services.dataFolder, m_onDisk);
+        if (!changed.isEmpty()) {
+            const QString question =
+                QString::fromUtf8(kChangedQuestion).arg(changed.join(QLatin1Char('\n')));
+            switch (m_services.messageBoxes->askConflict(this, question)) {
+            case MessageBoxes::Conflict::Overwrite:
+                break;
+            case MessageBoxes::Conflict::KeepTheirs:
+                return true;
+            case MessageBoxes::Conflict::KeepBoth:
+                return saveAside();
+            case MessageBoxes::Conflict::Cancel:
+                return false;
+            }
+        }
         // Files the load did not take in whole are kept beside the new ones, not overwritten.
+        QStringList kept;
         const Status saved = storage::SaveAddressBook(
             m_book, m_services.dataFolder,
-            m_loadedWhole ? storage::OldFiles::Replace : storage::OldFiles::KeepCopies);
+            m_loadedWhole ? storage::OldFiles::Replace : storage::OldFiles::KeepCopies, &kept);
+        if (!kept.isEmpty()) {
+            QString notice = QString::fromUtf8(kKeptCopiesNotice);
+            for (const QString& path : std::as_const(kept))
+                notice += QLatin1Char('\n') + QDir::toNativeSeparators(path);
+            m_services.messageBoxes->showNotice(this, notice);
+        }
         if (!saved) {
             showException(saved.message());
             return false;
         }
         m_loadedWhole = true;
+        m_onDisk = storage::DataFilesOnDisk(m_services.dataFolder);
         return true;
     }
     case MessageBoxes::Answer::Cancel:
@@ -150,6 +182,21 @@ bool Tlinkbarfrm::FormCloseQuery()
     default:
         return true;
     }
+}
+
+bool Tlinkbarfrm::saveAside()
+{
+    QStringList paths;
+    const Status saved = storage::SaveAddressBookAside(m_book, m_services.dataFolder, &paths);
+    if (!saved) {
+        showException(saved.message());
+        return false;
+    }
+    QString notice = QString::fromUtf8(kSavedAsideNotice);
+    for (const QString& path : std::as_const(paths))
+        notice += QLatin1Char('\n') + QDir::toNativeSeparators(path);
+    m_services.messageBoxes->showNotice(this, notice);
+    return true;
 }
 
 void Tlinkbarfrm::commitData(QSessionManager& manager)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "model/AddressBook.h"
+#include "storage/DataFiles.h"
 #include "ui/DockingRule.h"
 #include "ui/SideBarServices.h"
 
@@ -178,6 +179,8 @@ private:
     bool showTreeToolTip(QHelpEvent* event);
     void showPopupMenu(const QPoint& globalPos);
     void commitData(QSessionManager& manager);
+    // Saves the book beside data files someone else changed, and says where.
+    bool saveAside();
     int screenHeight() const;
     // Moves and the release of the title strip while it drags the window itself.
     void followTitleDrag(QMouseEvent* event);
@@ -200,6 +203,7 @@ private:
     bool m_placed = false;        // centred on the screen at the first show
     bool m_sessionEnding = false; // the log-out question was answered: close without asking
     bool m_loadedWhole = false;   // the load took in both data files whole
+    storage::DiskState m_onDisk;  // the data files as loaded or last saved
     Qt::MouseButton m_dragButton = Qt::NoButton; // the button dragging by the title strip
     QPoint m_dragStart;                          // where the pointer was pressed
     QPoint m_dragOffset;                         // pointer position less the window's

@@ -5,6 +5,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 using linkbar::platform::toAnsi;
 using namespace xsession;
 
@@ -28,6 +32,9 @@ private slots:
     void options();
     void exportHtml();
     void exportWithoutDataFiles();
+    void exportWithAPlantedJournal();
+    void exportRefusals_data();
+    void exportRefusals();
 };
 
 void TestCommandLine::options_data()
@@ -107,6 +114,117 @@ void TestCommandLine::exportWithoutDataFiles()
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.err, QStringLiteral("linkbar: Cannot open file eadress.ead\n"));
     QVERIFY(!QFile::exists(target));
+}
+
+void TestCommandLine::exportWithAPlantedJournal()
+{
+    // A copy received with a journal that names files outside its folder: the export renames
+    // nothing, and the journal is set aside.
+    QTemporaryDir home;
+    const QString folder = home.filePath(QStringLiteral("Downloads/linkbar"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString exe = QDir(folder).filePath(QStringLiteral("linkbar"));
+    QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
+    writeFile(home.filePath(QStringLiteral(".bashrc")), "the user's own\n");
+    const QByteArray payload = "planted\n";
+    writeFile(home.filePath(QStringLiteral(".bashrc.new")), payload);
+    writeFile(QDir(folder).filePath(kTreeFile), "A\r\n");
+    writeFile(QDir(folder).filePath(kAddressFile), "A\r\n");
+    const QByteArray size = QByteArray::number(payload.size());
+    writeFile(QDir(folder).filePath(QStringLiteral("eadress.ead.journal")),
+              "linkbar commit\n" + size + "\t../../.bashrc.new\t../../.bashrc\n" + size + "\t" +
+                  QFile::encodeName(home.filePath(QStringLiteral(".bashrc.new"))) + "\t" +
+                  QFile::encodeName(home.filePath(QStringLiteral(".bashrc"))) + "\nend\n");
+
+    const Run r =
+        run(exe, {"--export-html", home.filePath(QStringLiteral("out.html"))}, noDisplay());
+    QVERIFY(r.finished);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(readFile(home.filePath(QStringLiteral(".bashrc"))), QByteArray("the user's own\n"));
+    QCOMPARE(readFile(home.filePath(QStringLiteral(".bashrc.new"))), payload);
+    QCOMPARE(readFile(QDir(folder).filePath(kTreeFile)), QByteArray("A\r\n"));
+    QCOMPARE(readFile(QDir(folder).filePath(kAddressFile)), QByteArray("A\r\n"));
+    QVERIFY(!QFile::exists(QDir(folder).filePath(QStringLiteral("eadress.ead.journal"))));
+    QCOMPARE(QDir(folder).entryList({QStringLiteral("eadress.ead.journal.rejected-*")}).size(),
+             qsizetype(1));
+}
+
+void TestCommandLine::exportRefusals_data()
+{
+    QTest::addColumn<QByteArray>("tree");
+    QTest::addColumn<QByteArray>("addresses");
+    QTest::addColumn<QString>("target"); // what is there beforehand: none, file, pipe, folder, link
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error"); // the start of the error output
+    QTest::addColumn<bool>("written");  // the target holds the book afterwards
+
+    const QByteArray tree = "A\r\n\ta1\r\n";
+    const QByteArray addresses = "A\r\nhttp://a1\r\n";
+    QTest::newRow("a file is replaced") << tree << addresses << "file" << 0 << "" << true;
+    QTest::newRow("a pipe stays") << tree << addresses << "pipe" << 1
+                                  << "linkbar: %1 is not a regular file" << false;
+    QTest::newRow("a folder stays")
+        << tree << addresses << "folder" << 1 << "linkbar: %1 is not a regular file" << false;
+    // (A link to a pipe, not to a real device: should the check ever fail, a test run as the
+    // superuser would replace the device.)
+    QTest::newRow("a link to a pipe stays")
+        << tree << addresses << "link" << 1 << "linkbar: %1 is not a regular file" << false;
+    QTest::newRow("a NUL in the tree file")
+        << QByteArray("A\r\n\ta1\r\n\0B\r\n", 12) << QByteArray("A\r\nhttp://a1\r\nB\r\n") << "none"
+        << 1 << "linkbar: the data files were not read whole" << true;
+    QTest::newRow("fewer address lines than nodes")
+        << QByteArray("A\r\n\ta1\r\n\ta2\r\n") << addresses << "none" << 1
+        << "linkbar: the data files were not read whole" << true;
+}
+
+void TestCommandLine::exportRefusals()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QByteArray, tree);
+    QFETCH(QByteArray, addresses);
+    QFETCH(QString, target);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    const QString exe = dir.filePath(QStringLiteral("linkbar"));
+    QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
+    writeFile(dir.filePath(kTreeFile), tree);
+    writeFile(dir.filePath(kAddressFile), addresses);
+    const QString path = dir.filePath(QStringLiteral("out.html"));
+    if (target == "file")
+        writeFile(path, "old");
+    else if (target == "pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (target == "folder")
+        QVERIFY(QDir().mkdir(path));
+    else if (target == "link") {
+        const QString pipe = dir.filePath(QStringLiteral("pipe"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY(QFile::link(pipe, path));
+    }
+
+    const Run r = run(exe, {"--export-html", path}, noDisplay());
+    QVERIFY(r.finished);
+    QCOMPARE(r.exitCode, status);
+    if (error.isEmpty())
+        QCOMPARE(r.err, QString());
+    else
+        QVERIFY2(r.err.startsWith(QString(error).replace(QStringLiteral("%1"), path)),
+                 qPrintable(r.err));
+    // (A pipe is never read here: that would wait for a writer.)
+    if (target == "file" || target == "none")
+        QCOMPARE(readFile(path).contains("<DT><H3>A</H3>"), written);
+    if (target == "pipe")
+        QVERIFY(!QFileInfo(path).isFile() && QFileInfo(path).exists());
+    if (target == "folder")
+        QVERIFY(QFileInfo(path).isDir());
+    if (target == "link")
+        QVERIFY(QFileInfo(path).isSymLink() &&
+                !QFileInfo(dir.filePath(QStringLiteral("pipe"))).isFile());
+#else
+    QSKIP("pipes and devices are Unix files");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

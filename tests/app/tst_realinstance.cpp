@@ -93,6 +93,7 @@ private slots:
     void lockOfACrashedSideBarIsTakenOver();
     void frozenHolderIsNamedInABox();
     void unreadableLockOfNoOneIsTakenOverOnYes();
+    void exportBesideARunningSideBar();
 
 private:
     // Stays connected to the X server, which would otherwise reset whenever its last client
@@ -276,6 +277,44 @@ void TestRealInstance::unreadableLockOfNoOneIsTakenOverOnYes()
     QVERIFY2(QTest::qWaitFor([] { return visibleSideBars() == 1; }, 30000),
              "Yes did not start the side bar");
     QCOMPARE(next->state(), QProcess::Running);
+}
+
+void TestRealInstance::exportBesideARunningSideBar()
+{
+    // What looks like a save cut off, beside a side bar that may be saving right now: an export
+    // reads the files as they are and leaves the save alone. Once the side bar is gone, the
+    // next export finishes it.
+    Copy copy;
+    QVERIFY(copy.prepare());
+    auto bar = copy.start();
+    auto cleanup = qScopeGuard([&] { stop(bar.get()); });
+    QVERIFY2(QTest::qWaitFor([] { return visibleSideBars() == 1; }, 30000),
+             "the side bar did not appear");
+    const QByteArray tree = "B\r\n";
+    const QByteArray addresses = "B\r\n";
+    writeFile(copy.dir.filePath(QStringLiteral("eadress.ead.new")), tree);
+    writeFile(copy.dir.filePath(QStringLiteral("urlmail.ead.new")), addresses);
+    const QByteArray journal =
+        "linkbar commit\n" + QByteArray::number(tree.size()) + "\teadress.ead.new\teadress.ead\n" +
+        QByteArray::number(addresses.size()) + "\turlmail.ead.new\turlmail.ead\nend\n";
+    writeFile(copy.dir.filePath(QStringLiteral("eadress.ead.journal")), journal);
+
+    const QString html = copy.dir.filePath(QStringLiteral("book.html"));
+    const Run beside = run(copy.exe, {"--export-html", html}, copy.env, 20000);
+    QVERIFY(beside.finished);
+    QCOMPARE(beside.exitCode, 0);
+    QVERIFY(readFile(html).contains("<H3>A</H3>"));
+    QCOMPARE(readFile(copy.dir.filePath(kTreeFile)), QByteArray("A\r\n"));
+    QCOMPARE(readFile(copy.dir.filePath(QStringLiteral("eadress.ead.journal"))), journal);
+    QCOMPARE(readFile(copy.dir.filePath(QStringLiteral("urlmail.ead.new"))), addresses);
+
+    stop(bar.get());
+    const Run alone = run(copy.exe, {"--export-html", html}, copy.env, 20000);
+    QVERIFY(alone.finished);
+    QCOMPARE(alone.exitCode, 0);
+    QVERIFY(readFile(html).contains("<H3>B</H3>"));
+    QCOMPARE(readFile(copy.dir.filePath(kTreeFile)), tree);
+    QVERIFY(!QFile::exists(copy.dir.filePath(QStringLiteral("eadress.ead.journal"))));
 }
 
 QTEST_GUILESS_MAIN(TestRealInstance)
