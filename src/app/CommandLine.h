@@ -8,6 +8,7 @@ namespace linkbar::app {
 // line is carried out here, without a window and without needing a display:
 //   --export-html FILE  writes the book, read from the data files, as a bookmark file browsers
 //                       import (status 0, or 1 when the files cannot be read or FILE written);
+//   --list-browsers, --import SOURCE  see BrowserCommands.h;
 //   --help, --version   print and end (status 0);
 //   anything else       prints the usage to the error output (status 2).
 // Answers the exit status, or nothing when the side bar is to start.

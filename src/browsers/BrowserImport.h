@@ -1,7 +1,12 @@
 #pragma once
 
 #include "bookmarks/BookmarkFile.h"
+#include "browsers/BrowserProfile.h"
 #include "model/AddressBook.h"
+#include "model/Status.h"
+
+#include <QString>
+#include <vector>
 
 namespace linkbar::browsers {
 
@@ -17,6 +22,33 @@ public:
 
     // "导入 N 个, 跳过 M 个重复"
     static QString summary(int imported, int skipped);
+
+    // What an import reads: the folders and links, the name of the category for links at the
+    // top, and the file or profile folder they came from.
+    struct Source
+    {
+        bookmarks::BookmarkFile file;
+        QString title;
+        QString path;
+    };
+    // A larger bookmark file is not read.
+    static constexpr qint64 kLargestBookmarkFile = qint64{64} * 1024 * 1024;
+
+    // Reads what `source` names: a browser key (its first profile among `profiles`), a profile
+    // folder, a browser's bookmarks file (places.sqlite, Bookmarks) or a bookmark file.
+    [[nodiscard]] static Status read(const QString& source,
+                                     const std::vector<BrowserProfile>& profiles, Source& out);
+    [[nodiscard]] static Status read(const BrowserProfile& profile, Source& out);
+
+    struct Result
+    {
+        int imported = 0;
+        int skipped = 0;
+        AddressBook::AddResult added; // the last category added
+    };
+    // Adds a category per folder (the bookmark file import's categories) with the links the
+    // duplicate rule keeps.
+    static Result importInto(AddressBook& book, Source source);
 };
 
 } // namespace linkbar::browsers

@@ -70,6 +70,7 @@ Tlinkbarfrm::Tlinkbarfrm(const SideBarServices& services, QWidget* parent)
 
     createControls();
     createMenu();
+    createBrowserMenu();
     setUpDrops();
 
     Timer1 = new QTimer(this);
@@ -121,8 +122,11 @@ void Tlinkbarfrm::FormCreate()
 
 void Tlinkbarfrm::FormShow()
 {
-    FolderList = favorites::CollectFavoritesFolders(m_services.favoritesFolder);
-    favorites::RebuildFavoritesCategory(m_book, FolderList);
+    // linkbar.ini may name a browser as the category's source instead of the Favorites folder.
+    if (!rebuildFavoritesFromBrowser()) {
+        FolderList = favorites::CollectFavoritesFolders(m_services.favoritesFolder);
+        favorites::RebuildFavoritesCategory(m_book, FolderList);
+    }
     if (Node* node = selectedNode())
         TreeView1->collapse(m_model->indexOf(node));
 }

@@ -38,26 +38,6 @@ QStringList describe(const BrowserBookmarks& bookmarks)
     return lines;
 }
 
-// A profile with nested folders, a separator, a place: query, a Chinese title, a title-less
-// link, a script, a tag and the same name in two folders.
-void fillPlaces(PlacesFixture& places)
-{
-    using P = PlacesFixture;
-    places.link(P::kToolbar, QStringLiteral("GitHub"), QStringLiteral("https://github.com/qt"));
-    places.link(P::kMenu, QStringLiteral("Qt 文档"), QStringLiteral("https://doc.qt.io/"));
-    places.separator(P::kMenu);
-    const qint64 dev = places.folder(P::kMenu, QStringLiteral("开发"));
-    places.link(dev, QStringLiteral("GitHub"), QStringLiteral("https://github.com/"));
-    const qint64 deep = places.folder(dev, QStringLiteral("深 层"));
-    places.link(deep, QString(), QStringLiteral("https://example.org/deep"));
-    places.link(P::kMenu, QStringLiteral("最近"), QStringLiteral("place:sort=8&maxResults=10"));
-    places.link(P::kMenu, QStringLiteral("新浪"), QStringLiteral("http://www.sina.com.cn/"));
-    places.link(P::kUnfiled, QStringLiteral("脚本"), QStringLiteral("javascript:alert(1)"));
-    const qint64 tag = places.folder(P::kTags, QStringLiteral("tag"));
-    places.link(tag, QStringLiteral("tagged"), QStringLiteral("https://tagged.example/"));
-    places.link(P::kMobile, QStringLiteral("手机"), QStringLiteral("http://m.example.com/"));
-}
-
 const QStringList kPlacesLinks = {
     QStringLiteral("书签菜单|Qt 文档|https://doc.qt.io/"),
     QStringLiteral("书签菜单/开发|GitHub|https://github.com/"),
@@ -67,26 +47,6 @@ const QStringList kPlacesLinks = {
     QStringLiteral("移动设备书签|手机|http://m.example.com/"),
 };
 
-const char kChromiumJson[] = R"json({
-  "checksum": "0",
-  "roots": {
-    "bookmark_bar": {"children": [
-        {"type": "url", "name": "Qt 文档", "url": "https://doc.qt.io/"},
-        {"type": "folder", "name": "开发", "children": [
-            {"type": "url", "name": "GitHub", "url": "https://github.com/"},
-            {"type": "folder", "name": "深", "children": [
-                {"type": "url", "name": "", "url": "https://example.org/deep"}]},
-            {"type": "url", "name": "脚本", "url": "javascript:void(0)"}]},
-        {"type": "url", "name": "新浪", "url": "http://www.sina.com.cn/"}],
-      "name": "Bookmarks bar", "type": "folder"},
-    "other": {"children": [{"type": "url", "name": "GitHub", "url": "https://github.com/qt"}],
-      "name": "Other bookmarks", "type": "folder"},
-    "synced": {"children": [{"type": "url", "name": "手机", "url": "http://m.example.com/"}],
-      "name": "Mobile bookmarks", "type": "folder"}
-  },
-  "version": 1
-})json";
-
 const QStringList kChromiumLinks = {
     QStringLiteral("书签栏|Qt 文档|https://doc.qt.io/"),
     QStringLiteral("书签栏/开发|GitHub|https://github.com/"),
@@ -95,19 +55,6 @@ const QStringList kChromiumLinks = {
     QStringLiteral("其他书签|GitHub|https://github.com/qt"),
     QStringLiteral("移动设备书签|手机|http://m.example.com/"),
 };
-
-void makeFirefoxProfile(const QString& folder)
-{
-    QVERIFY(QDir().mkpath(folder));
-    PlacesFixture places(QDir(folder).filePath(QStringLiteral("places.sqlite")));
-    fillPlaces(places);
-}
-
-void makeChromiumProfile(const QString& folder)
-{
-    QVERIFY(QDir().mkpath(folder));
-    writeFile(QDir(folder).filePath(QStringLiteral("Bookmarks")), QByteArray(kChromiumJson));
-}
 
 } // namespace
 
@@ -139,7 +86,7 @@ void TestBrowsers::firefoxPlaces()
     const QString path = dir.filePath(QStringLiteral("places.sqlite"));
     {
         PlacesFixture places(path);
-        fillPlaces(places);
+        fillSamplePlaces(places);
     }
     BrowserBookmarks read;
     QVERIFY_OK(FirefoxPlaces::read(path, read));
@@ -154,7 +101,7 @@ void TestBrowsers::firefoxWhileLocked()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("places.sqlite"));
     PlacesFixture places(path);
-    fillPlaces(places);
+    fillSamplePlaces(places);
     QSqlDatabase db = QSqlDatabase::database(places.connectionName());
     QSqlQuery query(db);
     QVERIFY(query.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")));
@@ -182,7 +129,7 @@ void TestBrowsers::firefoxPendingLog()
     QVERIFY(query.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
     QVERIFY(query.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
     QVERIFY(query.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")));
-    fillPlaces(places);
+    fillSamplePlaces(places);
     QVERIFY(QFileInfo(path + QStringLiteral("-wal")).size() > 0);
 
     BrowserBookmarks read;
@@ -220,7 +167,7 @@ void TestBrowsers::chromium()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Bookmarks"));
-    writeFile(path, QByteArray(kChromiumJson));
+    writeFile(path, QByteArray(kSampleChromiumBookmarks));
     BrowserBookmarks read;
     QVERIFY_OK(ChromiumBookmarks::read(path, read));
     QCOMPARE(describe(read), kChromiumLinks);
@@ -498,7 +445,7 @@ void TestBrowsers::duplicates()
     QVERIFY_OK(book.AddEntry(favorites, "sina", "http://www.sina.com.cn/"));
 
     BrowserBookmarks bookmarks;
-    QVERIFY_OK(ChromiumBookmarks::parse(QByteArray(kChromiumJson), bookmarks));
+    QVERIFY_OK(ChromiumBookmarks::parse(QByteArray(kSampleChromiumBookmarks), bookmarks));
     // The same address twice in the browser: the second is a duplicate too.
     QVERIFY(bookmarks.add({QStringLiteral("书签栏")}, QStringLiteral("again"),
                           QStringLiteral("https://doc.qt.io/")));

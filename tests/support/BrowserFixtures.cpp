@@ -1,5 +1,8 @@
 #include "support/BrowserFixtures.h"
 
+#include "support/Files.h"
+
+#include <QDir>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -124,6 +127,62 @@ void PlacesFixture::begin()
 void PlacesFixture::commit()
 {
     exec(QStringLiteral("COMMIT"));
+}
+
+// A profile with nested folders, a separator, a place: query, a Chinese title, a title-less
+// link, a script, a tag and the same name in two folders.
+void fillSamplePlaces(PlacesFixture& places)
+{
+    using P = PlacesFixture;
+    places.link(P::kToolbar, QStringLiteral("GitHub"), QStringLiteral("https://github.com/qt"));
+    places.link(P::kMenu, QStringLiteral("Qt 文档"), QStringLiteral("https://doc.qt.io/"));
+    places.separator(P::kMenu);
+    const qint64 dev = places.folder(P::kMenu, QStringLiteral("开发"));
+    places.link(dev, QStringLiteral("GitHub"), QStringLiteral("https://github.com/"));
+    const qint64 deep = places.folder(dev, QStringLiteral("深 层"));
+    places.link(deep, QString(), QStringLiteral("https://example.org/deep"));
+    places.link(P::kMenu, QStringLiteral("最近"), QStringLiteral("place:sort=8&maxResults=10"));
+    places.link(P::kMenu, QStringLiteral("新浪"), QStringLiteral("http://www.sina.com.cn/"));
+    places.link(P::kUnfiled, QStringLiteral("脚本"), QStringLiteral("javascript:alert(1)"));
+    const qint64 tag = places.folder(P::kTags, QStringLiteral("tag"));
+    places.link(tag, QStringLiteral("tagged"), QStringLiteral("https://tagged.example/"));
+    places.link(P::kMobile, QStringLiteral("手机"), QStringLiteral("http://m.example.com/"));
+}
+
+const char kSampleChromiumBookmarks[] = R"json({
+  "checksum": "0",
+  "roots": {
+    "bookmark_bar": {"children": [
+        {"type": "url", "name": "Qt 文档", "url": "https://doc.qt.io/"},
+        {"type": "folder", "name": "开发", "children": [
+            {"type": "url", "name": "GitHub", "url": "https://github.com/"},
+            {"type": "folder", "name": "深", "children": [
+                {"type": "url", "name": "", "url": "https://example.org/deep"}]},
+            {"type": "url", "name": "脚本", "url": "javascript:void(0)"}]},
+        {"type": "url", "name": "新浪", "url": "http://www.sina.com.cn/"}],
+      "name": "Bookmarks bar", "type": "folder"},
+    "other": {"children": [{"type": "url", "name": "GitHub", "url": "https://github.com/qt"}],
+      "name": "Other bookmarks", "type": "folder"},
+    "synced": {"children": [{"type": "url", "name": "手机", "url": "http://m.example.com/"}],
+      "name": "Mobile bookmarks", "type": "folder"}
+  },
+  "version": 1
+})json";
+
+void makeFirefoxProfile(const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        qFatal("cannot make %s", qPrintable(folder));
+    PlacesFixture places(QDir(folder).filePath(QStringLiteral("places.sqlite")));
+    fillSamplePlaces(places);
+}
+
+void makeChromiumProfile(const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        qFatal("cannot make %s", qPrintable(folder));
+    writeFile(QDir(folder).filePath(QStringLiteral("Bookmarks")),
+              QByteArray(kSampleChromiumBookmarks));
 }
 
 QByteArray profilesIni(const QStringList& profiles, const QString& byDefault)

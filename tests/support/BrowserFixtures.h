@@ -49,6 +49,18 @@ private:
     QHash<qint64, int> m_positions; // the next position in each folder
 };
 
+// A sample profile: in the menu a link with a Chinese title, a separator, a folder "开发" with a
+// link named GitHub and a folder "深 层" holding a title-less link, a place: query and another
+// link; a second link named GitHub in the toolbar, a script in the other bookmarks, a tagged link
+// and a mobile one.
+void fillSamplePlaces(PlacesFixture& places);
+// The same links as a Chromium Bookmarks file: bar, other bookmarks (the toolbar's GitHub) and
+// mobile bookmarks.
+extern const char kSampleChromiumBookmarks[];
+// A profile folder holding the sample: places.sqlite, or Bookmarks.
+void makeFirefoxProfile(const QString& folder);
+void makeChromiumProfile(const QString& folder);
+
 // profiles.ini text for Firefox: `profiles` as "Name=Path" pairs, the one named `byDefault`
 // marked as the default.
 QByteArray profilesIni(const QStringList& profiles, const QString& byDefault);
