@@ -3,6 +3,7 @@
 // book, against loading 10,000 nodes from the data files. Prints the figures; checks nothing.
 
 #include "BookGenerator.h"
+#include "bookmarks/LinkRule.h"
 #include "browsers/BrowserBookmarks.h"
 #include "browsers/BrowserFavorites.h"
 #include "browsers/ChromiumBookmarks.h"
@@ -13,13 +14,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -78,15 +79,15 @@ QByteArray makeChromium()
     return QJsonDocument(QJsonObject{{QStringLiteral("roots"), roots}}).toJson();
 }
 
-// The median of kRuns timings, in milliseconds.
+// The median of kRuns timings, in milliseconds of processor time: on a machine shared with
+// other work the clock on the wall says more about the others than about this.
 double median(const std::function<void()>& work)
 {
     std::vector<double> ms;
     for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer timer;
-        timer.start();
+        const std::clock_t start = std::clock();
         work();
-        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        ms.push_back(double(std::clock() - start) * 1000.0 / CLOCKS_PER_SEC);
     }
     std::sort(ms.begin(), ms.end());
     return ms[ms.size() / 2];
@@ -140,6 +141,21 @@ int main(int argc, char** argv)
     const double rebuildChromium =
         median([&] { browsers::RebuildFavoritesFromBrowser(book, read); });
 
+    // The parts no reading can do without: the link rule for every address, and Qt's JSON
+    // parser on the Bookmarks file.
+    const double rule = median([&] {
+        for (int f = 0; f < kFolders; ++f) {
+            for (int l = 0; l < kLinksPerFolder; ++l) {
+                if (bookmarks::linkAddress(url(f, l)).isEmpty())
+                    qFatal("the link rule refuses %s", qPrintable(url(f, l)));
+            }
+        }
+    });
+    const QByteArray json = testsupport::readFile(bookmarks);
+    const double parse = median([&] {
+        if (QJsonDocument::fromJson(json).isNull())
+            qFatal("the Bookmarks file does not parse");
+    });
     std::printf("load %d nodes from the data files:        %8.1f ms\n", smallBook.nodeCount(),
                 loadSmall);
     std::printf("places.sqlite, %zu links: read %8.1f ms, rebuild beside %d nodes %8.1f ms, "
@@ -150,5 +166,7 @@ int main(int argc, char** argv)
                 "together %.1fx the load\n",
                 chromiumLinks, readChromium, largeBook.nodeCount(), rebuildChromium,
                 (readChromium + rebuildChromium) / loadSmall);
+    std::printf("of which: the link rule on %d addresses %.1f ms, parsing the JSON %.1f ms\n",
+                kFolders * kLinksPerFolder, rule, parse);
     return 0;
 }
