@@ -3,7 +3,7 @@
 # Usage: scripts/install-deps.sh [test]
 set -euo pipefail
 
-packages=(g++ cmake make qt6-base-dev fonts-wqy-microhei unicode-data bzip2)
+packages=(g++ cmake make qt6-base-dev libqt6sql6-sqlite fonts-wqy-microhei unicode-data bzip2)
 if [[ "${1:-}" == "test" ]]; then
     packages+=(xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick openbox metacity
                desktop-file-utils appstream dpkg-dev file clang-format clang-tidy

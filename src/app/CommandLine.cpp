@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/BrowserCommands.h"
 #include "app/SingleInstance.h"
 #include "bookmarks/BookmarkExport.h"
 #include "model/AddressBook.h"
@@ -16,11 +17,17 @@ namespace linkbar::app {
 
 namespace {
 
-const char kUsage[] = "Usage: linkbar [--export-html FILE | --help | --version]\n"
+const char kUsage[] = "Usage: linkbar [--export-html FILE | --list-browsers | --import SOURCE |\n"
+                      "               --help | --version]\n"
                       "\n"
                       "  (no option)          start the side bar\n"
                       "  --export-html FILE   write the book, read from the data files, as a\n"
                       "                       bookmark file browsers import\n"
+                      "  --list-browsers      list the browser profiles found: browser, profile,\n"
+                      "                       number of links, folder\n"
+                      "  --import SOURCE      import the bookmarks of a browser (firefox,\n"
+                      "                       chromium, chrome, brave, edge, vivaldi), a profile\n"
+                      "                       folder or a bookmark file into the book\n"
                       "  --help               show this help\n"
                       "  --version            show the version\n";
 
@@ -81,6 +88,10 @@ std::optional<int> runCommandLine(int argc, char** argv)
     }
     if (argc == 3 && std::strcmp(option, "--export-html") == 0 && argv[2][0] != '\0')
         return exportHtml(argc, argv, argv[2]);
+    if (argc == 2 && std::strcmp(option, "--list-browsers") == 0)
+        return listBrowsers(argc, argv);
+    if (argc == 3 && std::strcmp(option, "--import") == 0 && argv[2][0] != '\0')
+        return importSource(argc, argv, argv[2]);
     std::fputs(kUsage, stderr);
     return 2;
 }

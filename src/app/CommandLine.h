@@ -10,6 +10,7 @@ namespace linkbar::app {
 //                       import (status 0; 1 when the files cannot be read, FILE is there and is
 //                       not a regular file or cannot be written, or the files were not read
 //                       whole, in which case FILE holds what was read);
+//   --list-browsers, --import SOURCE  see BrowserCommands.h;
 //   --help, --version   print and end (status 0);
 //   anything else       prints the usage to the error output (status 2).
 // Answers the exit status, or nothing when the side bar is to start.

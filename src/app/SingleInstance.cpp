@@ -20,6 +20,11 @@ namespace {
 
 const QByteArray kShowRequest = QByteArrayLiteral("show\n");
 const QByteArray kShownReply = QByteArrayLiteral("ok\n");
+const QByteArray kImportRequest = QByteArrayLiteral("import ");
+// A request is one line, no longer than this.
+constexpr qint64 kLongestRequest = 8192;
+// An import of many links takes a while.
+constexpr int kImportAnswerMs = 60000;
 // A first start may still be between taking the lock and listening.
 constexpr int kHandOverMs = 5000;
 constexpr int kAnswerMs = 2000;
@@ -160,24 +165,51 @@ bool SingleInstance::holdLock()
 
 bool SingleInstance::handOver()
 {
+    QByteArray reply;
+    return exchange(kShowRequest, reply, kAnswerMs) && reply.startsWith(kShownReply);
+}
+
+bool SingleInstance::exchange(const QByteArray& request, QByteArray& reply, int answerMs)
+{
     const QString name = serverName(m_dataFolder, m_runtimeFolder);
     QDeadlineTimer deadline(kHandOverMs);
     do {
         QLocalSocket socket;
         socket.connectToServer(name);
         if (socket.waitForConnected(kAnswerMs)) {
-            socket.write(kShowRequest);
+            socket.write(request);
             if (socket.waitForBytesWritten(kAnswerMs)) {
-                while (socket.bytesAvailable() < kShownReply.size() &&
-                       socket.waitForReadyRead(kAnswerMs)) {
+                while (!socket.canReadLine() && socket.waitForReadyRead(answerMs)) {
                 }
-                if (socket.readAll().startsWith(kShownReply))
+                reply = socket.readLine(kLongestRequest);
+                if (!reply.isEmpty())
                     return true;
             }
         }
         QThread::msleep(100);
     } while (!deadline.hasExpired());
     return false;
+}
+
+SingleInstance::Role SingleInstance::startCommand(const QByteArray& request, QByteArray& reply)
+{
+    if (!QDir().mkpath(m_dataFolder) || !m_lock.tryLock(0)) {
+        if (m_lock.error() == QLockFile::LockFailedError)
+            return exchange(request, reply, kImportAnswerMs) ? Role::HandedOver : Role::Busy;
+        qWarning("linkbar: cannot lock %s; another side bar on it is not detected",
+                 qPrintable(QDir::toNativeSeparators(m_lock.fileName())));
+    }
+    return Role::First;
+}
+
+QByteArray SingleInstance::importRequest(const QString& path)
+{
+    return kImportRequest + path.toUtf8().toBase64() + '\n';
+}
+
+void SingleInstance::importOnRequest(std::function<QByteArray(const QString&)> importer)
+{
+    m_importer = std::move(importer);
 }
 
 void SingleInstance::listen()
@@ -205,12 +237,23 @@ void SingleInstance::acceptRequests()
 
 void SingleInstance::answer(QLocalSocket* socket)
 {
-    // The only request is to show the side bar; anything else is dropped.
-    if (socket->bytesAvailable() < kShowRequest.size())
+    // Requests: to show the side bar, and to import; anything else is dropped.
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > kLongestRequest)
+            socket->disconnectFromServer();
         return;
-    if (socket->read(kShowRequest.size()) == kShowRequest) {
+    }
+    const QByteArray request = socket->readLine(kLongestRequest);
+    if (request == kShowRequest) {
         emit showRequested();
         socket->write(kShownReply);
+        socket->flush();
+    } else if (request.startsWith(kImportRequest) && request.endsWith('\n') && m_importer) {
+        const QByteArray path =
+            QByteArray::fromBase64(request.mid(kImportRequest.size()).chopped(1));
+        QByteArray reply = m_importer(QString::fromUtf8(path));
+        reply.replace('\n', ' ');
+        socket->write(reply + '\n');
         socket->flush();
     }
     socket->disconnectFromServer();

@@ -3,6 +3,7 @@
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class QLocalServer;
 class QLocalSocket;
@@ -50,6 +51,20 @@ public:
     // there, raised and active.
     void showOnRequest(QWidget* window);
 
+    // For a command that changes the book without a window: takes the lock without listening
+    // (First: the command works on the files and lets go when this object goes), or hands
+    // `request`, one line, to the side bar that holds the folder and puts its one-line answer in
+    // `reply` (HandedOver).
+    Role startCommand(const QByteArray& request, QByteArray& reply);
+
+    // From now on a later start may ask the side bar to import the bookmarks of a browser
+    // profile or a bookmark file (given by its absolute path); `importer` answers the line sent
+    // back.
+    void importOnRequest(std::function<QByteArray(const QString&)> importer);
+
+    // The request that asks the running side bar to import `path`.
+    static QByteArray importRequest(const QString& path);
+
     // The local socket's path for a data folder in `runtimeFolder`: the same folder gives the
     // same name.
     static QString serverName(const QString& dataFolder, const QString& runtimeFolder);
@@ -62,6 +77,7 @@ signals:
 
 private:
     bool handOver();
+    bool exchange(const QByteArray& request, QByteArray& reply, int answerMs);
     void listen();
     void acceptRequests();
     void answer(QLocalSocket* socket);
@@ -82,6 +98,7 @@ private:
     QLockFile m_lock;
     Holder m_holder;
     QLocalServer* m_server = nullptr;
+    std::function<QByteArray(const QString&)> m_importer;
 };
 
 } // namespace linkbar::app

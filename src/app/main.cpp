@@ -69,6 +69,8 @@ int main(int argc, char** argv)
     auto* form4 = new linkbar::ui::TForm4(services, &linkbarfrm);
     linkbarfrm.setDialogs(form2, form3, form4);
     instance.showOnRequest(&linkbarfrm);
+    instance.importOnRequest(
+        [&linkbarfrm](const QString& path) { return linkbarfrm.importForRequest(path); });
     linkbarfrm.show();
     return app.exec();
 }

@@ -78,6 +78,7 @@ Tlinkbarfrm::Tlinkbarfrm(const SideBarServices& services, QWidget* parent)
 
     createControls();
     createMenu();
+    createBrowserMenu();
     setUpDrops();
     m_treeFilter = new TreeFilter(
         TreeView1, m_model.get(), [this] { TreeView1DblClick(); }, this);
@@ -132,8 +133,11 @@ void Tlinkbarfrm::FormCreate()
 
 void Tlinkbarfrm::FormShow()
 {
-    FolderList = favorites::CollectFavoritesFolders(m_services.favoritesFolder);
-    favorites::RebuildFavoritesCategory(m_book, FolderList);
+    // linkbar.ini may name a browser as the category's source instead of the Favorites folder.
+    if (!rebuildFavoritesFromBrowser()) {
+        FolderList = favorites::CollectFavoritesFolders(m_services.favoritesFolder);
+        favorites::RebuildFavoritesCategory(m_book, FolderList);
+    }
     if (Node* node = selectedNode())
         TreeView1->collapse(m_model->indexOf(node));
 }

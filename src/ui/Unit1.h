@@ -5,6 +5,7 @@
 // answers a double click and Enter (TreeView1DblClick).
 #pragma once
 
+#include "browsers/BrowserImport.h"
 #include "model/AddressBook.h"
 #include "storage/DataFiles.h"
 #include "ui/DockingRule.h"
@@ -164,6 +165,14 @@ public:
     // The component name of the program's window under a screen point, or "" for none.
     QString TopLevelControlNameAt(const QPoint& screenPoint) const;
 
+    // Imports the browser profile or bookmark file at `path` without a question, as a later
+    // start asks (Unit1Browsers.cpp); answers "imported N M" (imported, skipped as duplicates)
+    // or "failed " and the reason.
+    QByteArray importForRequest(const QString& path);
+    // The pop-up menu's "收藏夹来源" submenu and "从浏览器导入…" command.
+    QMenu* favoritesSourceMenu() const { return m_sourceMenu; }
+    QAction* browserImportCommand() const { return m_importCommand; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -235,6 +244,18 @@ private:
     bool dropBookmarkFile(const QString& path, bool commit);
     QFrame* m_dropMark = nullptr;      // where a drop would land
     QPersistentModelIndex m_dragHover; // opened when a drag rests on it
+
+    // Browsers' bookmarks (Unit1Browsers.cpp).
+    void createBrowserMenu();
+    void fillSourceMenu();
+    void chooseFavoritesSource(const QString& source);
+    // The show step's rebuild when the Favorites category comes from a browser; answers false
+    // when it comes from the Favorites folder.
+    bool rebuildFavoritesFromBrowser();
+    void importFromBrowser();
+    void showImported(const browsers::BrowserImport::Result& result);
+    QMenu* m_sourceMenu = nullptr;
+    QAction* m_importCommand = nullptr;
 };
 
 } // namespace linkbar::ui
