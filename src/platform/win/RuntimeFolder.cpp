@@ -1,9 +1,10 @@
 #include "platform/RuntimeFolder.h"
 
+#include <windows.h>
+
 #include <QDir>
 #include <QStandardPaths>
 #include <string>
-#include <windows.h>
 
 namespace linkbar::platform {
 
