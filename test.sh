@@ -6,9 +6,9 @@ cd "$(dirname "$0")"
 
 scripts/install-deps.sh test
 scripts/check-style.sh
-scripts/check-windows.sh
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DLINKBAR_SANITIZE=ON -DLINKBAR_WERROR=ON >/dev/null
 cmake --build build-test -j"$(nproc)"
+scripts/check-windows.sh build-test
 scripts/check-style.sh build-test
 cd build-test
 ctest --output-on-failure "$@"

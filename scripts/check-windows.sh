@@ -4,7 +4,7 @@
 # what a Windows compiler rejects in our own code: an include order, a declaration the Windows
 # headers lack, a warning. It does not link or run anything, and checks nothing of Qt's own
 # Windows side.
-# Usage: scripts/check-windows.sh
+# Usage: scripts/check-windows.sh BUILD_DIR (a built tree: it holds the generated pinyin table)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,13 +12,15 @@ compiler=x86_64-w64-mingw32-g++-posix
 qt=/usr/include/x86_64-linux-gnu/qt6
 
 # What CMake compiles for Windows: every source under src/ but the Linux platform folder and the
-# icon writer, which only the Linux install uses (data/CMakeLists.txt).
+# icon writer, which only the Linux install uses (data/CMakeLists.txt), and the pinyin table's
+# generator, which runs on the machine that builds.
 mapfile -t sources < <(find src -name '*.cpp' ! -path 'src/platform/linux/*' \
-    ! -path 'src/app/write_icons.cpp' | sort)
+    ! -path 'src/app/write_icons.cpp' ! -path 'src/search/PinyinTableGenerator.cpp' | sort)
+build=${1:?usage: scripts/check-windows.sh BUILD_DIR}
 
 flags=(-fsyntax-only -std=c++17 -Wall -Wextra -Wshadow -Wconversion -Wold-style-cast
-    -Wnon-virtual-dtor -Woverloaded-virtual -Werror -Isrc)
-for module in "" QtCore QtGui QtWidgets QtNetwork; do
+    -Wnon-virtual-dtor -Woverloaded-virtual -Werror -Isrc -I"$build/src/search")
+for module in "" QtCore QtGui QtWidgets QtNetwork QtSql; do
     flags+=(-isystem "$qt/$module")
 done
 # The definitions the targets get from CMake (quotes escaped for the response files below); the
