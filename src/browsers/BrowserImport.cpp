@@ -56,7 +56,7 @@ QString BrowserImport::summary(int imported, int skipped)
 Status BrowserImport::read(const BrowserProfile& profile, Source& out)
 {
     BrowserBookmarks bookmarks;
-    const Status status = BrowserBookmarks::read(profile, bookmarks);
+    Status status = BrowserBookmarks::read(profile, bookmarks);
     if (!status)
         return status;
     out.file = bookmarks.toBookmarkFile();

@@ -10,7 +10,7 @@ namespace linkbar::browsers {
 namespace {
 
 // profiles.ini is small; a larger one is not read.
-constexpr qint64 kLargestProfilesIni = 1024 * 1024;
+constexpr qint64 kLargestProfilesIni = qint64{1024} * 1024;
 // At most this many profiles of one browser installation are listed.
 constexpr int kMostProfiles = 100;
 

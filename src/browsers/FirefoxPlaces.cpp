@@ -98,7 +98,7 @@ Status FirefoxPlaces::read(const QString& placesFile, BrowserBookmarks& out)
     const QString wal = placesFile + QStringLiteral("-wal");
     const bool pendingLog = QFileInfo(wal).size() > 0;
     if (!pendingLog) {
-        const Status inPlace = readInPlace(placesFile, out);
+        Status inPlace = readInPlace(placesFile, out);
         if (inPlace)
             return inPlace;
         out.links.clear();
@@ -114,7 +114,7 @@ Status FirefoxPlaces::read(const QString& placesFile, BrowserBookmarks& out)
         return Status::failure(failed(placesFile, QStringLiteral("cannot copy it")));
     if (pendingLog && !QFile::copy(wal, copy + QStringLiteral("-wal")))
         return Status::failure(failed(placesFile, QStringLiteral("cannot copy its log")));
-    const Status copied = readDatabase(copy, QString(), out);
+    Status copied = readDatabase(copy, QString(), out);
     if (!copied)
         return Status::failure(failed(placesFile, copied.message()));
     return copied;
