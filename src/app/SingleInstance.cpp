@@ -7,7 +7,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
-#include <QWidget>
 #include <QtGlobal>
 
 namespace linkbar::app {
@@ -20,8 +19,6 @@ const QByteArray kShownReply = QByteArrayLiteral("ok\n");
 // A first start may still be between taking the lock and listening.
 constexpr int kHandOverMs = 5000;
 constexpr int kAnswerMs = 2000;
-// A top edge this close to the top of the screen, or above it, is docked there.
-constexpr int kDockDistance = 20;
 
 } // namespace
 
@@ -128,18 +125,6 @@ void SingleInstance::answer(QLocalSocket* socket)
         socket->flush();
     }
     socket->disconnectFromServer();
-}
-
-void SingleInstance::showOnRequest(QWidget* window)
-{
-    connect(this, &SingleInstance::showRequested, window, [window] {
-        // A docked side bar, hidden above the screen, drops to the top edge.
-        if (window->y() <= kDockDistance)
-            window->move(window->x(), 0);
-        window->show();
-        window->raise();
-        window->activateWindow();
-    });
 }
 
 } // namespace linkbar::app

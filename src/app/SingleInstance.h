@@ -6,7 +6,6 @@
 
 class QLocalServer;
 class QLocalSocket;
-class QWidget;
 
 namespace linkbar::app {
 
@@ -29,10 +28,6 @@ public:
     // Takes the lock, or hands the start over to the process that holds it. When the folder
     // cannot take a lock at all this process runs its side bar without one.
     Role start();
-
-    // From now on a later start brings `window` into view: to the top edge when it is docked
-    // there, raised and active.
-    void showOnRequest(QWidget* window);
 
     // The local socket name for a data folder: the same folder gives the same name.
     static QString serverName(const QString& dataFolder);

@@ -64,7 +64,9 @@ int main(int argc, char** argv)
     auto* form3 = new linkbar::ui::TForm3(&linkbarfrm);
     auto* form4 = new linkbar::ui::TForm4(services, &linkbarfrm);
     linkbarfrm.setDialogs(form2, form3, form4);
-    instance.showOnRequest(&linkbarfrm);
+    // A later start brings the side bar into view.
+    QObject::connect(&instance, &linkbar::app::SingleInstance::showRequested, &linkbarfrm,
+                     &linkbar::ui::Tlinkbarfrm::bringIntoView);
     linkbarfrm.show();
     return app.exec();
 }

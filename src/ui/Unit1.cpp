@@ -32,6 +32,9 @@ namespace linkbar::ui {
 namespace {
 
 const char kSaveQuestion[] = "退出时保存 e 址列表吗?";
+// When, after the first show, the window system's idea of the position is compared with the
+// program's.
+constexpr int kPositionChecksMs[] = {300, 1500};
 
 bool liesInside(QModelIndex index, const QModelIndex& ancestor)
 {
@@ -51,11 +54,10 @@ Tlinkbarfrm::Tlinkbarfrm(const SideBarServices& services, QWidget* parent)
     setObjectName(QStringLiteral("linkbarfrm"));
     // A tool window does not count as the program's main window by default; this one is.
     setAttribute(Qt::WA_QuitOnClose, true);
-    // Marked as a dock before it is first shown, so that window managers let it lie above the
-    // top edge of the screen when it hides there, and leave it out of their task lists. Only X11
-    // window managers read the mark.
+    // A tool window, not a dock: window managers give a dock the keyboard only when they choose
+    // to, and some never do. Hidden at the top edge it is a strip inside the screen
+    // (Unit1Docking.cpp), which every manager allows.
     winId();
-    setAttribute(Qt::WA_X11NetWmWindowTypeDock);
     // Every position the window system reports reaches the native window, also one that is
     // the same as the position asked for.
     windowHandle()->installEventFilter(this);
@@ -80,6 +82,17 @@ Tlinkbarfrm::Tlinkbarfrm(const SideBarServices& services, QWidget* parent)
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(kPollInterval);
     connect(Timer2, &QTimer::timeout, this, &Tlinkbarfrm::Timer2Timer);
+    m_positionCheck = new QTimer(this);
+    m_positionCheck->setSingleShot(true);
+    connect(m_positionCheck, &QTimer::timeout, this, &Tlinkbarfrm::checkPosition);
+    m_holdTimeout = new QTimer(this);
+    m_holdTimeout->setSingleShot(true);
+    connect(m_holdTimeout, &QTimer::timeout, this, [this] {
+        // The pointer did not come: docking goes on as before; once it came, its leaving ends
+        // the hold.
+        if (!m_heldPointerCame)
+            endHold();
+    });
 
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &Tlinkbarfrm::commitData);
 
@@ -104,6 +117,9 @@ void Tlinkbarfrm::setDialogs(TForm2* form2, TForm3* form3, TForm4* form4)
 
 int Tlinkbarfrm::screenHeight() const
 {
+    // Before the first show the side bar belongs to the primary monitor, where it appears.
+    if (m_placed)
+        return monitorArea().height();
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry().height() : 0;
 }
@@ -183,6 +199,10 @@ void Tlinkbarfrm::showEvent(QShowEvent* event)
         move(area.left() + left, area.top() + top);
         // The keys go to the side bar from the start.
         takeFocus();
+        // Once the window manager has placed it, the window is where the program thinks. A
+        // manager places a new window in steps; a second look catches a late one.
+        for (const int ms : kPositionChecksMs)
+            QTimer::singleShot(ms, this, &Tlinkbarfrm::checkPosition);
     }
 }
 

@@ -148,6 +148,11 @@ public slots:
     void Timer2Timer();
     void ToolButton6Click();
 
+    // Brings the side bar into view, at its monitor's top edge when it is docked there, and
+    // gives it the keyboard. A docked side bar stays in view until the pointer has been over it
+    // and left, or for a few seconds when the pointer does not come.
+    void bringIntoView();
+
 public:
     // Tree events. The key and mouse hooks answer whether they consumed the event.
     bool TreeView1KeyDown(QKeyEvent* event);
@@ -170,6 +175,13 @@ public:
     void Panel3MouseUp(QMouseEvent* event);
     // The component name of the program's window under a screen point, or "" for none.
     QString TopLevelControlNameAt(const QPoint& screenPoint) const;
+    // Docked and hidden: the side bar is shrunk to a strip at its monitor's top edge that shows
+    // its bottom 5 pixels.
+    bool hiddenAtTheEdge() const { return m_hidden; }
+    // The side bar's height, also while it is hidden.
+    int barHeight() const;
+    // The monitor the side bar docks on: the one that holds its top edge.
+    QRect monitorArea() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -195,7 +207,13 @@ private:
     int windowTop() const;
     QRect windowRect() const;
     bool pointerOver(const QPoint& pointer) const;
-    void applyDocking(DockingRule::Move decision);
+    void applyDocking(DockingRule::Move decision, const QRect& monitor);
+    // Shrinks the side bar to its strip at `edge`, or gives it back its height with its top at
+    // `top`.
+    void hideToStrip(int edge);
+    void showFromStrip(int top);
+    // Makes the window system's idea of where the window is the program's own, where they differ.
+    void checkPosition();
     // Gives the side bar the keyboard focus, in its tree (at start-up; ModalFocusReturn gives it
     // back after a dialog or message box).
     void takeFocus();
@@ -221,6 +239,15 @@ private:
     int m_lastTop = 0;
     // Back to watching closely, from now on.
     void watchPointerClosely();
+    bool m_hidden = false; // shrunk to the strip at the top edge
+    int m_shownHeight = 0; // the height to give back when it shows again
+    QTimer* m_positionCheck = nullptr;
+    // Brought into view by a later start: held there until the pointer has come and gone, or
+    // until the hold times out without it.
+    bool m_held = false;
+    bool m_heldPointerCame = false;
+    QTimer* m_holdTimeout = nullptr;
+    void endHold();
 
     // Drags and drops (Unit1Drops.cpp).
     void setUpDrops();
