@@ -16,6 +16,7 @@
 #include "ui/setup.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QtGlobal>
 #include <cstdio>
 
@@ -38,6 +39,8 @@ int main(int argc, char** argv)
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
 
     QApplication app(argc, argv);
+    // An installed program's first start makes its data folder (the lock goes there).
+    const bool dataFolderIsNew = !QFileInfo::exists(linkbar::platform::dataFolder());
     // One side bar per data folder: a later start shows the running one and ends.
     linkbar::app::SingleInstance instance(linkbar::platform::dataFolder());
     if (const auto role = instance.start(); role != linkbar::app::SingleInstance::Role::First)
@@ -51,6 +54,7 @@ int main(int argc, char** argv)
     linkbar::ui::WidgetMessageBoxes messageBoxes;
     linkbar::ui::SideBarServices services;
     services.dataFolder = linkbar::platform::dataFolder();
+    services.dataFolderIsNew = dataFolderIsNew;
     services.helpFolder = linkbar::platform::bundledHelpFolder();
     services.favoritesFolder = linkbar::platform::favoritesFolder();
     services.opener = &opener;

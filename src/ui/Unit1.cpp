@@ -3,6 +3,7 @@
 #include "favorites/FavoritesCategory.h"
 #include "favorites/FolderTree.h"
 #include "model/Node.h"
+#include "storage/Backup.h"
 #include "storage/DataFiles.h"
 #include "ui/ErrorBoxText.h"
 #include "ui/ImageLists.h"
@@ -13,6 +14,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLabel>
@@ -40,6 +43,18 @@ bool liesInside(QModelIndex index, const QModelIndex& ancestor)
 {
     for (index = index.parent(); index.isValid(); index = index.parent()) {
         if (index == ancestor)
+            return true;
+    }
+    return false;
+}
+
+// Whether the folder holds a data file or a backup of one.
+bool anyDataFileIn(const QString& folder)
+{
+    const QDir dir(folder);
+    for (const char* name : {storage::kTreeFileName, storage::kAddressFileName,
+                             storage::kTreeBackupName, storage::kAddressBackupName}) {
+        if (QFileInfo::exists(dir.filePath(QLatin1String(name))))
             return true;
     }
     return false;
@@ -128,6 +143,12 @@ void Tlinkbarfrm::FormCreate()
 {
     FolderList.clear();
     resize(kWidth, screenHeight() - kScreenMargin);
+    if (m_services.dataFolderIsNew && !anyDataFileIn(m_services.dataFolder)) {
+        // The first start of an installed program: nothing to load, nothing to report, and
+        // nothing a save could overwrite.
+        m_loadedWhole = true;
+        return;
+    }
     storage::LoadReport report;
     const Status loaded = storage::LoadAddressBook(m_book, m_services.dataFolder, &report);
     m_loadedWhole = report.whole;
