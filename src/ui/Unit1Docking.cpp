@@ -8,7 +8,7 @@
 // When the pointer touches that strip, the side bar drops back to the top edge at full height.
 #include "ui/Unit1.h"
 
-#include "platform/ServerWindowPosition.h"
+#include "platform/WindowServer.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -19,6 +19,7 @@
 #include <QMoveEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -201,7 +202,9 @@ void Tlinkbarfrm::bringIntoView()
         Timer2->stop();
         applyDocking(DockingRule::Move::Show, monitor);
     }
-    takeFocus();
+    if (!platform::activateForUser(windowHandle()))
+        activateWindow();
+    TreeView1->setFocus();
     watchPointerClosely();
 }
 

@@ -158,6 +158,8 @@ void TestRealInstance::secondStartShowsTheFirst()
              "the side bar did not hide when the pointer left it");
 
     // The first keeps its change and saves it: Exit, then Yes.
+    QVERIFY(movePointer(start.left() + 75, 2));
+    QVERIFY(QTest::qWaitFor([&] { return serverGeometry(window) == shown; }, 5000));
     QVERIFY(xdotool({"windowfocus", "--sync", window}).ok());
     QVERIFY(movePointer(start.left() + 1 + 5 * 25 + 12, 26 + 12));
     QTest::qWait(300);

@@ -15,4 +15,10 @@ namespace linkbar::platform {
 // can miss where a manager moved the window's frame without telling it: this is the check.
 std::optional<QPoint> serverWindowPosition(const QWindow* window);
 
+// Gives a shown top-level window the keyboard now, on behalf of the user, as a task bar does
+// when its button is clicked: a request from a later start of the program carries no user
+// action of its own that a window manager would accept. Answers false where there is no such
+// means; the toolkit's own activation is then the way.
+bool activateForUser(const QWindow* window);
+
 } // namespace linkbar::platform

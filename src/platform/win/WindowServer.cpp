@@ -1,4 +1,4 @@
-#include "platform/ServerWindowPosition.h"
+#include "platform/WindowServer.h"
 
 namespace linkbar::platform {
 
@@ -6,6 +6,11 @@ std::optional<QPoint> serverWindowPosition(const QWindow* /*window*/)
 {
     // Windows tells the toolkit of every move of a window: its own idea is the system's.
     return std::nullopt;
+}
+
+bool activateForUser(const QWindow* /*window*/)
+{
+    return false;
 }
 
 } // namespace linkbar::platform
