@@ -242,6 +242,7 @@ private:
     bool m_hidden = false; // shrunk to the strip at the top edge
     int m_shownHeight = 0; // the height to give back when it shows again
     QTimer* m_positionCheck = nullptr;
+    int m_positionFixes = 0; // in a row, since the last docking move
     // Brought into view by a later start: held there until the pointer has come and gone, or
     // until the hold times out without it.
     bool m_held = false;

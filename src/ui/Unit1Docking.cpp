@@ -41,6 +41,9 @@ constexpr int kHoldMs = 4000;
 // How soon after a move the window system's idea of the position is compared with the
 // program's: a window manager places the window in steps.
 constexpr int kPositionCheckMs = 300;
+// How often in a row the position is put right before the program gives up on a manager that
+// keeps the window elsewhere than it says.
+constexpr int kMostPositionFixes = 3;
 
 const char kDragCaption[] = "拖动调整高度";
 const char kRestoreCaption[] = "右击恢复大小";
@@ -102,6 +105,7 @@ void Tlinkbarfrm::applyDocking(DockingRule::Move decision, const QRect& monitor)
     case DockingRule::Move::None:
         return;
     }
+    m_positionFixes = 0;
     m_positionCheck->start(kPositionCheckMs);
 }
 
@@ -136,14 +140,20 @@ void Tlinkbarfrm::showFromStrip(int top)
 
 void Tlinkbarfrm::checkPosition()
 {
-    const std::optional<QPoint> server = platform::serverWindowPosition(windowHandle());
-    if (!server || *server == pos())
+    QWindow* handle = windowHandle();
+    const std::optional<QPoint> server = platform::serverWindowPosition(handle);
+    if (!server || (*server == pos() && *server == handle->position()))
         return;
-    // A window manager moved the window without telling: the window asks to be where it is,
-    // and the toolkit takes that position as the window's (drops, the pointer watch and the
-    // menu all reckon from it).
+    // A window manager moved the window without telling the toolkit, which goes on reckoning
+    // from where it thinks the window is (drops, the pointer watch and the menu all do). One
+    // real move that the manager answers teaches it the true place: a pixel down and back.
     m_reportedTop = server->y();
+    handle->setPosition(*server + QPoint(0, 1));
+    handle->setPosition(*server);
     move(*server);
+    // The answer comes later: a look then makes sure it came.
+    if (++m_positionFixes < kMostPositionFixes)
+        m_positionCheck->start(kPositionCheckMs);
 }
 
 void Tlinkbarfrm::Timer1Timer()
