@@ -52,6 +52,9 @@ const char kRestoreCaption[] = "右击恢复大小";
 
 int Tlinkbarfrm::windowTop() const
 {
+    // The native window's position is the one the window system last reported.
+    if (const QWindow* handle = windowHandle())
+        return handle->y();
     return m_reportedTop.value_or(y());
 }
 
