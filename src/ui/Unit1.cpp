@@ -12,12 +12,15 @@
 #include "ui/TreeModel.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMoveEvent>
@@ -227,6 +230,17 @@ void Tlinkbarfrm::showEvent(QShowEvent* event)
     }
 }
 
+void Tlinkbarfrm::endEditForDrop()
+{
+    // The rename ends as Esc ends it: the name stays as it was.
+    QWidget* editor = QApplication::focusWidget();
+    if (editor == nullptr || editor == TreeView1->viewport() ||
+        !TreeView1->viewport()->isAncestorOf(editor))
+        return;
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(editor, &escape);
+}
+
 void Tlinkbarfrm::takeFocus()
 {
     activateWindow();
@@ -313,6 +327,14 @@ bool Tlinkbarfrm::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::KeyPress)
             return TreeView1KeyDown(static_cast<QKeyEvent*>(event));
     } else if (watched == TreeView1->viewport()) {
+        if (event->type() == QEvent::ChildPolished) {
+            // A row's in-place editor takes no drops of its own: they go to the tree, and a link
+            // dropped there never ends up inside a name being typed.
+            if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+                child->setAcceptDrops(false);
+        } else if (event->type() == QEvent::Drop) {
+            endEditForDrop();
+        }
         if (treeDragEvent(event))
             return true;
         switch (event->type()) {

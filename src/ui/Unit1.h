@@ -214,6 +214,8 @@ private:
     void showFromStrip(int top);
     // Makes the window system's idea of where the window is the program's own, where they differ.
     void checkPosition();
+    // A drop arrives while a row's name is being edited in place: the edit ends as Esc ends it.
+    void endEditForDrop();
     // Gives the side bar the keyboard focus, in its tree (at start-up; ModalFocusReturn gives it
     // back after a dialog or message box).
     void takeFocus();
