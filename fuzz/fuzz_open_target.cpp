@@ -29,6 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(withScheme.match(target).hasMatch());
     FUZZ_CHECK(!target.startsWith(QLatin1Char('-')));
     const QString scheme = target.section(QLatin1Char(':'), 0, 0).toLower();
+    for (const char* refused : {"javascript", "vbscript", "data", "apt", "appstream", "snap"})
+        FUZZ_CHECK(scheme != QLatin1String(refused));
     if (scheme == QLatin1String("file"))
         FUZZ_CHECK(target.startsWith(QLatin1String("file:///")));
     return 0;

@@ -1,11 +1,15 @@
 #include "app/SingleInstance.h"
 
+#include "platform/RuntimeFolder.h"
+#include "ui/MessageBoxes.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QSysInfo>
 #include <QThread>
 #include <QtGlobal>
 
@@ -13,26 +17,20 @@ namespace linkbar::app {
 
 namespace {
 
-const char kLockFileName[] = "linkbar.lock";
 const QByteArray kShowRequest = QByteArrayLiteral("show\n");
 const QByteArray kShownReply = QByteArrayLiteral("ok\n");
+const QByteArray kImportRequest = QByteArrayLiteral("import ");
+// A request is one line, no longer than this.
+constexpr qint64 kLongestRequest = 8192;
+// An import of many links takes a while.
+constexpr int kImportAnswerMs = 60000;
 // A first start may still be between taking the lock and listening.
 constexpr int kHandOverMs = 5000;
 constexpr int kAnswerMs = 2000;
 
-} // namespace
-
-SingleInstance::SingleInstance(const QString& dataFolder, QObject* parent)
-    : QObject(parent), m_dataFolder(dataFolder),
-      m_lock(QDir(dataFolder).filePath(QLatin1String(kLockFileName)))
-{
-    // A lock is only ever stale when its owner has died; a live owner keeps it however long.
-    m_lock.setStaleLockTime(0);
-}
-
-SingleInstance::~SingleInstance() = default;
-
-QString SingleInstance::serverName(const QString& dataFolder)
+// The name both the lock and the socket of a data folder start with: the same folder, however
+// it is spelt, gives the same name.
+QString instanceName(const QString& dataFolder)
 {
     QString folder = QFileInfo(dataFolder).canonicalFilePath();
     if (folder.isEmpty())
@@ -42,19 +40,50 @@ QString SingleInstance::serverName(const QString& dataFolder)
     return QStringLiteral("linkbar-") + QString::fromLatin1(hash.result().toHex().left(24));
 }
 
+} // namespace
+
+SingleInstance::SingleInstance(const QString& dataFolder, QObject* parent)
+    : QObject(parent), m_dataFolder(dataFolder), m_runtimeFolder(platform::runtimeFolder()),
+      m_lock(lockName(dataFolder, m_runtimeFolder))
+{
+    // A lock is only ever stale when its owner has died; a live owner keeps it however long.
+    m_lock.setStaleLockTime(0);
+}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::serverName(const QString& dataFolder, const QString& runtimeFolder)
+{
+    if (runtimeFolder.isEmpty())
+        return QString();
+    return QDir(runtimeFolder).filePath(instanceName(dataFolder) + QStringLiteral(".socket"));
+}
+
+QString SingleInstance::lockName(const QString& dataFolder, const QString& runtimeFolder)
+{
+    if (runtimeFolder.isEmpty())
+        return QString();
+    return QDir(runtimeFolder).filePath(instanceName(dataFolder) + QStringLiteral(".lock"));
+}
+
 SingleInstance::Role SingleInstance::start()
 {
-    // The lock needs the folder; the data files themselves are made on the first save.
+    // The folder is made first, so that its canonical path, which names the lock, stays the
+    // same once the data files are in it.
     if (!QDir().mkpath(m_dataFolder)) {
         qWarning("linkbar: cannot create the data folder %s; another side bar on it is not "
                  "detected",
                  qPrintable(QDir::toNativeSeparators(m_dataFolder)));
         return Role::First;
     }
-    if (m_lock.tryLock(0)) {
-        listen();
+    if (m_runtimeFolder.isEmpty()) {
+        qWarning("linkbar: no private folder for the lock (XDG_RUNTIME_DIR is not set and the "
+                 "cache folder cannot be used); another side bar on %s is not detected",
+                 qPrintable(QDir::toNativeSeparators(m_dataFolder)));
         return Role::First;
     }
+    if (takeLock())
+        return Role::First;
     if (m_lock.error() != QLockFile::LockFailedError) {
         qWarning("linkbar: cannot lock %s; another side bar on it is not detected",
                  qPrintable(QDir::toNativeSeparators(m_lock.fileName())));
@@ -62,27 +91,95 @@ SingleInstance::Role SingleInstance::start()
     }
     if (handOver())
         return Role::HandedOver;
-    // The owner holds the lock but does not answer (it may hang): running beside it on the same
-    // files could lose its changes, so this start gives up.
-    qWarning("linkbar: another side bar uses %s but does not answer",
-             qPrintable(QDir::toNativeSeparators(m_dataFolder)));
+    // The owner holds the lock but does not answer (it may hang, or the lock may say nothing
+    // this program can judge): running beside it on the same files could lose its changes.
+    judgeHolder();
+    qWarning("linkbar: another side bar uses %s but does not answer (lock %s)",
+             qPrintable(QDir::toNativeSeparators(m_dataFolder)),
+             qPrintable(QDir::toNativeSeparators(m_lock.fileName())));
     return Role::Busy;
+}
+
+bool SingleInstance::takeLock()
+{
+    if (!m_lock.tryLock(0))
+        return false;
+    listen();
+    return true;
+}
+
+void SingleInstance::judgeHolder()
+{
+    m_holder = Holder();
+    QString host;
+    QString application;
+    m_holder.known = m_lock.getLockInfo(&m_holder.pid, &host, &application);
+    if (m_holder.known && !host.isEmpty() && host != QSysInfo::machineHostName())
+        m_holder.host = host;
+    // A holder keeps the system's locks on its lock file while it runs; they go with it, however
+    // it ends. Another computer's locks cannot be seen from here.
+    m_holder.gone = m_holder.host.isEmpty() && platform::lockFileUnheld(m_lock.fileName());
+}
+
+SingleInstance::Role SingleInstance::askWhenBusy(ui::MessageBoxes& boxes)
+{
+    const QString folder = QDir::toNativeSeparators(m_dataFolder);
+    const QString lock = QDir::toNativeSeparators(m_lock.fileName());
+    QString text;
+    if (!m_holder.known)
+        text = QStringLiteral("数据文件夹\n%1\n已被锁定,但锁文件\n%2\n的内容无法识别,"
+                              "不知道是哪个程序锁定的。")
+                   .arg(folder, lock);
+    else if (!m_holder.host.isEmpty())
+        text = QStringLiteral("数据文件夹\n%1\n已被另一台计算机 %2 上的侧栏(进程 %3)锁定,"
+                              "锁文件是\n%4")
+                   .arg(folder, m_holder.host, QString::number(m_holder.pid), lock);
+    else
+        text = QStringLiteral("另一个侧栏(进程 %1)正在使用数据文件夹\n%2\n但它没有响应。")
+                   .arg(QString::number(m_holder.pid), folder);
+
+    if (!m_holder.gone) {
+        text += m_holder.known && m_holder.host.isEmpty()
+                    ? QStringLiteral("\n\n请等它响应,或结束这个进程后再启动。")
+                    : QStringLiteral("\n\n确定没有侧栏在使用这个文件夹时,删除这个锁文件后再启动。");
+        boxes.showNotice(nullptr, text);
+        return Role::Busy;
+    }
+    text += QStringLiteral("\n\n锁定它的程序已不在运行。仍然启动吗?");
+    if (boxes.askYesNo(nullptr, text) != ui::MessageBoxes::Answer::Yes)
+        return Role::Busy;
+    // Taken over only while no process holds it; a start that came first meanwhile keeps it.
+    if (m_lock.removeStaleLockFile() && takeLock())
+        return Role::First;
+    qWarning("linkbar: cannot take over the lock %s", qPrintable(lock));
+    return Role::Busy;
+}
+
+bool SingleInstance::holdLock()
+{
+    return m_lock.tryLock(0);
 }
 
 bool SingleInstance::handOver()
 {
-    const QString name = serverName(m_dataFolder);
+    QByteArray reply;
+    return exchange(kShowRequest, reply, kAnswerMs) && reply.startsWith(kShownReply);
+}
+
+bool SingleInstance::exchange(const QByteArray& request, QByteArray& reply, int answerMs)
+{
+    const QString name = serverName(m_dataFolder, m_runtimeFolder);
     QDeadlineTimer deadline(kHandOverMs);
     do {
         QLocalSocket socket;
         socket.connectToServer(name);
         if (socket.waitForConnected(kAnswerMs)) {
-            socket.write(kShowRequest);
+            socket.write(request);
             if (socket.waitForBytesWritten(kAnswerMs)) {
-                while (socket.bytesAvailable() < kShownReply.size() &&
-                       socket.waitForReadyRead(kAnswerMs)) {
+                while (!socket.canReadLine() && socket.waitForReadyRead(answerMs)) {
                 }
-                if (socket.readAll().startsWith(kShownReply))
+                reply = socket.readLine(kLongestRequest);
+                if (!reply.isEmpty())
                     return true;
             }
         }
@@ -91,9 +188,30 @@ bool SingleInstance::handOver()
     return false;
 }
 
+SingleInstance::Role SingleInstance::startCommand(const QByteArray& request, QByteArray& reply)
+{
+    if (!QDir().mkpath(m_dataFolder) || !m_lock.tryLock(0)) {
+        if (m_lock.error() == QLockFile::LockFailedError)
+            return exchange(request, reply, kImportAnswerMs) ? Role::HandedOver : Role::Busy;
+        qWarning("linkbar: cannot lock %s; another side bar on it is not detected",
+                 qPrintable(QDir::toNativeSeparators(m_lock.fileName())));
+    }
+    return Role::First;
+}
+
+QByteArray SingleInstance::importRequest(const QString& path)
+{
+    return kImportRequest + path.toUtf8().toBase64() + '\n';
+}
+
+void SingleInstance::importOnRequest(std::function<QByteArray(const QString&)> importer)
+{
+    m_importer = std::move(importer);
+}
+
 void SingleInstance::listen()
 {
-    const QString name = serverName(m_dataFolder);
+    const QString name = serverName(m_dataFolder, m_runtimeFolder);
     // A socket left by a crashed owner is in the way; the lock says no one listens on it.
     QLocalServer::removeServer(name);
     m_server = new QLocalServer(this);
@@ -116,12 +234,23 @@ void SingleInstance::acceptRequests()
 
 void SingleInstance::answer(QLocalSocket* socket)
 {
-    // The only request is to show the side bar; anything else is dropped.
-    if (socket->bytesAvailable() < kShowRequest.size())
+    // Requests: to show the side bar, and to import; anything else is dropped.
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > kLongestRequest)
+            socket->disconnectFromServer();
         return;
-    if (socket->read(kShowRequest.size()) == kShowRequest) {
+    }
+    const QByteArray request = socket->readLine(kLongestRequest);
+    if (request == kShowRequest) {
         emit showRequested();
         socket->write(kShownReply);
+        socket->flush();
+    } else if (request.startsWith(kImportRequest) && request.endsWith('\n') && m_importer) {
+        const QByteArray path =
+            QByteArray::fromBase64(request.mid(kImportRequest.size()).chopped(1));
+        QByteArray reply = m_importer(QString::fromUtf8(path));
+        reply.replace('\n', ' ');
+        socket->write(reply + '\n');
         socket->flush();
     }
     socket->disconnectFromServer();

@@ -3,15 +3,22 @@
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class QLocalServer;
 class QLocalSocket;
 
+namespace linkbar::ui {
+class MessageBoxes;
+}
+
 namespace linkbar::app {
 
-// One side bar per data folder. The first start takes a lock file in the data folder and
-// listens for later starts; a later start on the same folder asks the running one to show
-// itself and then ends. Copies of the program with different data folders run side by side.
+// One side bar per data folder. The first start takes a lock file and listens on a local socket,
+// both in the user's runtime folder and named after the data folder's canonical path (so a data
+// folder synced to another computer carries no lock); a later start on the same folder asks the
+// running one to show itself and then ends. Copies of the program with different data folders
+// run side by side.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -25,12 +32,39 @@ public:
     explicit SingleInstance(const QString& dataFolder, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Takes the lock, or hands the start over to the process that holds it. When the folder
-    // cannot take a lock at all this process runs its side bar without one.
+    // Takes the lock, or hands the start over to the process that holds it. When no lock can
+    // be taken at all this process runs its side bar without one.
     Role start();
 
-    // The local socket name for a data folder: the same folder gives the same name.
-    static QString serverName(const QString& dataFolder);
+    // After start() answered Busy: says in a box what holds the folder. Only when the holder is
+    // shown to be gone (no process holds the lock file any more) does the box offer to start
+    // anyway; Yes then takes the lock over. Answers First when this process is to run the side
+    // bar, else Busy.
+    Role askWhenBusy(ui::MessageBoxes& boxes);
+
+    // Takes the lock only, for work without a window: no later start is listened for or handed
+    // over. False when another process holds the folder or no lock can be taken there.
+    bool holdLock();
+
+    // For a command that changes the book without a window: takes the lock without listening
+    // (First: the command works on the files and lets go when this object goes), or hands
+    // `request`, one line, to the side bar that holds the folder and puts its one-line answer in
+    // `reply` (HandedOver).
+    Role startCommand(const QByteArray& request, QByteArray& reply);
+
+    // From now on a later start may ask the side bar to import the bookmarks of a browser
+    // profile or a bookmark file (given by its absolute path); `importer` answers the line sent
+    // back.
+    void importOnRequest(std::function<QByteArray(const QString&)> importer);
+
+    // The request that asks the running side bar to import `path`.
+    static QByteArray importRequest(const QString& path);
+
+    // The local socket's path for a data folder in `runtimeFolder`: the same folder gives the
+    // same name.
+    static QString serverName(const QString& dataFolder, const QString& runtimeFolder);
+    // The lock file's path for a data folder in `runtimeFolder`, named the same way.
+    static QString lockName(const QString& dataFolder, const QString& runtimeFolder);
 
 signals:
     // A later start asked for the side bar.
@@ -38,13 +72,28 @@ signals:
 
 private:
     bool handOver();
+    bool exchange(const QByteArray& request, QByteArray& reply, int answerMs);
     void listen();
     void acceptRequests();
     void answer(QLocalSocket* socket);
 
+    // What stands in the way when the lock cannot be had.
+    struct Holder
+    {
+        bool known = false; // the lock file says who holds it
+        qint64 pid = 0;
+        QString host; // empty for this computer
+        bool gone = false;
+    };
+    void judgeHolder();
+    bool takeLock();
+
     QString m_dataFolder;
+    QString m_runtimeFolder;
     QLockFile m_lock;
+    Holder m_holder;
     QLocalServer* m_server = nullptr;
+    std::function<QByteArray(const QString&)> m_importer;
 };
 
 } // namespace linkbar::app

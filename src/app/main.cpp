@@ -7,6 +7,7 @@
 #include "platform/HelpViewer.h"
 #include "platform/StackLimit.h"
 #include "ui/AppIcon.h"
+#include "ui/DesktopScale.h"
 #include "ui/Fonts.h"
 #include "ui/SideBarServices.h"
 #include "ui/Unit1.h"
@@ -17,7 +18,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QtGlobal>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -34,16 +34,21 @@ int main(int argc, char** argv)
             stderr);
         return 1;
     }
-    // Every size and position is in device pixels; nothing is scaled for the display.
-    if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING"))
-        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // Sizes follow the desktop's scale, as other programs' do.
+    linkbar::ui::followDesktopScale();
 
     QApplication app(argc, argv);
-    // An installed program's first start makes its data folder (the lock goes there).
+    // An installed program's first start makes its data folder (its canonical path names the
+    // lock).
     const bool dataFolderIsNew = !QFileInfo::exists(linkbar::platform::dataFolder());
     // One side bar per data folder: a later start shows the running one and ends.
     linkbar::app::SingleInstance instance(linkbar::platform::dataFolder());
-    if (const auto role = instance.start(); role != linkbar::app::SingleInstance::Role::First)
+    auto role = instance.start();
+    if (role == linkbar::app::SingleInstance::Role::Busy) {
+        linkbar::ui::WidgetMessageBoxes busyBoxes;
+        role = instance.askWhenBusy(busyBoxes);
+    }
+    if (role != linkbar::app::SingleInstance::Role::First)
         return role == linkbar::app::SingleInstance::Role::HandedOver ? 0 : 1;
     linkbar::ui::installFontSubstitutions();
     QApplication::setWindowIcon(linkbar::ui::programIconSet());
@@ -71,6 +76,8 @@ int main(int argc, char** argv)
     // A later start brings the side bar into view.
     QObject::connect(&instance, &linkbar::app::SingleInstance::showRequested, &linkbarfrm,
                      &linkbar::ui::Tlinkbarfrm::bringIntoView);
+    instance.importOnRequest(
+        [&linkbarfrm](const QString& path) { return linkbarfrm.importForRequest(path); });
     linkbarfrm.show();
     return app.exec();
 }

@@ -1,5 +1,7 @@
 #include "bookmarks/BookmarkFile.h"
 
+#include "bookmarks/HtmlText.h"
+#include "bookmarks/LinkRule.h"
 #include "platform/TextCodec.h"
 
 #include <QStringDecoder>
@@ -20,6 +22,9 @@ const char kDoctype[] = "<!DOCTYPE NETSCAPE-Bookmark-file-1";
 const char kUtf8Mark[] = "\xEF\xBB\xBF";
 // The charset is declared in the head.
 constexpr qsizetype kHead = 4096;
+// Of an address, no more than this many bytes: it still holds more than the longest link kept
+// when it holds that many bytes, however many references it is written with.
+constexpr qsizetype kLongestAddressBytes = qsizetype{11} * kLongestLink + 11;
 
 bool isBlank(char c)
 {
@@ -106,52 +111,6 @@ PieceDecoder pieceDecoder(QByteArrayView bytes)
     return [](QByteArrayView piece) { return platform::fromAnsi(piece.toByteArray()); };
 }
 
-QString resolveReferences(const QString& text)
-{
-    qsizetype amp = text.indexOf(u'&');
-    if (amp < 0)
-        return text;
-    QString out;
-    out.reserve(text.size());
-    qsizetype done = 0;
-    for (; amp >= 0; amp = text.indexOf(u'&', amp + 1)) {
-        const qsizetype semi = text.indexOf(u';', amp + 1);
-        if (semi < 0)
-            break;
-        if (semi - amp > 10)
-            continue;
-        const QStringView name = QStringView(text).sliced(amp + 1, semi - amp - 1);
-        char32_t code = 0;
-        if (name == u"amp")
-            code = '&';
-        else if (name == u"lt")
-            code = '<';
-        else if (name == u"gt")
-            code = '>';
-        else if (name == u"quot")
-            code = '"';
-        else if (name == u"apos")
-            code = '\'';
-        else if (name == u"nbsp")
-            code = ' ';
-        else if (name.startsWith(u'#')) {
-            bool ok = false;
-            const bool hex = name.size() > 1 && (name[1] == u'x' || name[1] == u'X');
-            const uint value = hex ? name.sliced(2).toUInt(&ok, 16) : name.sliced(1).toUInt(&ok);
-            if (ok && value > 0 && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF))
-                code = value;
-        }
-        if (code == 0)
-            continue;
-        out += QStringView(text).sliced(done, amp - done);
-        out += QString::fromUcs4(&code, 1);
-        done = semi + 1;
-        amp = semi;
-    }
-    out += QStringView(text).sliced(done);
-    return out;
-}
-
 // Where the closing tag `</name` starts from pos on, in any letter case, or the end.
 qsizetype closingTag(QByteArrayView text, qsizetype pos, QByteArrayView name)
 {
@@ -174,10 +133,14 @@ QString textUntil(QByteArrayView text, qsizetype& pos, QByteArrayView closing,
     const QByteArrayView inside = text.sliced(pos, end - pos);
     pos = end;
     if (!inside.contains('<'))
-        return resolveReferences(decode(inside)).simplified();
+        return resolveReferences(
+                   decode(inside.first(std::min(inside.size(), BookmarkFile::kLongestNameBytes))))
+            .simplified();
     QByteArray plain;
     bool inTag = false;
     for (const char c : inside) {
+        if (plain.size() == BookmarkFile::kLongestNameBytes)
+            break;
         if (c == '<')
             inTag = true;
         else if (c == '>')
@@ -210,26 +173,15 @@ Tag readTag(QByteArrayView text, qsizetype& pos)
         ++i;
     tag.name = text.sliced(nameStart, i - nameStart);
     const qsizetype attributesStart = i;
-    // To the first '>' that stands outside quotes, jumping from quote to quote.
-    for (;;) {
-        const qsizetype close = text.indexOf('>', i);
-        if (close < 0) {
-            i = size;
-            break;
+    // To the first '>' that stands outside quotes, jumping from quote to quote: every byte is
+    // looked at once.
+    while (i < size && text[i] != '>') {
+        if (text[i] == '"' || text[i] == '\'') {
+            const qsizetype shut = text.indexOf(text[i], i + 1);
+            i = shut < 0 ? size : shut + 1;
+        } else {
+            ++i;
         }
-        qsizetype open = i;
-        while (open < close && text[open] != '"' && text[open] != '\'')
-            ++open;
-        if (open == close) {
-            i = close;
-            break;
-        }
-        const qsizetype shut = text.indexOf(text[open], open + 1);
-        if (shut < 0) {
-            i = size;
-            break;
-        }
-        i = shut + 1;
     }
     tag.attributes = text.sliced(attributesStart, i - attributesStart);
     pos = std::min(i + 1, size);
@@ -273,7 +225,8 @@ QString attribute(QByteArrayView attributes, QByteArrayView wanted, const PieceD
             valueEnd = i;
         }
         if (sameLetters(name, wanted))
-            return resolveReferences(decode(attributes.sliced(valueStart, valueEnd - valueStart)));
+            return resolveReferences(decode(attributes.sliced(
+                valueStart, std::min(valueEnd - valueStart, kLongestAddressBytes))));
     }
     return QString();
 }
@@ -287,6 +240,14 @@ bool BookmarkFile::looksLikeOne(QByteArrayView bytes)
     return start.size() >= doctype.size() && sameLetters(start.first(doctype.size()), doctype);
 }
 
+QStringList BookmarkFile::path(std::size_t folder) const
+{
+    QStringList names;
+    for (int at = int(folder); at > 0; at = folders[size_t(at)].parent)
+        names.prepend(folders[size_t(at)].name);
+    return names;
+}
+
 std::optional<BookmarkFile> BookmarkFile::parse(QByteArrayView bytes)
 {
     if (!looksLikeOne(bytes))
@@ -296,9 +257,10 @@ std::optional<BookmarkFile> BookmarkFile::parse(QByteArrayView bytes)
 
     BookmarkFile file;
     file.folders.emplace_back();
-    // The folder each open list belongs to; a list with no heading before it belongs to the
-    // folder around it.
-    std::vector<size_t> open{0};
+    std::size_t links = 0;
+    // The folder each open list belongs to; a list with no heading before it, or one past the
+    // limits, belongs to the folder around it.
+    std::vector<int> open{0};
     std::optional<QString> heading;
     qsizetype pos = 0;
     while ((pos = text.indexOf('<', pos)) >= 0) {
@@ -311,24 +273,36 @@ std::optional<BookmarkFile> BookmarkFile::parse(QByteArrayView bytes)
         if (tag.is("H3")) {
             heading = textUntil(text, pos, "H3", decode);
         } else if (tag.is("DL")) {
+            const int around = open.back();
+            if (heading && (file.folders[size_t(around)].depth == kDeepestFolder ||
+                            file.folders.size() == kMostFolders)) {
+                file.flattened = true;
+                heading.reset();
+            }
             if (heading) {
                 Folder folder;
-                folder.path = file.folders[open.back()].path;
-                folder.path << *heading;
+                folder.name = std::move(*heading);
+                folder.parent = around;
+                folder.depth = file.folders[size_t(around)].depth + 1;
                 file.folders.push_back(std::move(folder));
-                open.push_back(file.folders.size() - 1);
+                open.push_back(int(file.folders.size() - 1));
                 heading.reset();
             } else {
-                open.push_back(open.back());
+                open.push_back(around);
             }
         } else if (tag.is("/DL")) {
             if (open.size() > 1)
                 open.pop_back();
         } else if (tag.is("A")) {
+            if (links == kMostLinks) {
+                file.cut = true;
+                break;
+            }
             Link link;
             link.href = attribute(tag.attributes, "HREF", decode);
             link.title = textUntil(text, pos, "A", decode);
-            file.folders[open.back()].links.push_back(std::move(link));
+            file.folders[size_t(open.back())].links.push_back(std::move(link));
+            ++links;
         }
     }
     return file;

@@ -7,7 +7,9 @@ namespace linkbar::bookmarks {
 
 BookmarkImport::BookmarkImport(const BookmarkFile& file, const QString& fileTitle)
 {
-    for (const BookmarkFile::Folder& folder : file.folders) {
+    std::vector<std::size_t> chain;
+    for (std::size_t i = 0; i < file.folders.size(); ++i) {
+        const BookmarkFile::Folder& folder = file.folders[i];
         Category category;
         for (const BookmarkFile::Link& link : folder.links) {
             const QByteArray address = linkAddress(link.href);
@@ -16,11 +18,24 @@ BookmarkImport::BookmarkImport(const BookmarkFile& file, const QString& fileTitl
         }
         if (category.entries.empty())
             continue;
-        QStringList path;
-        for (const QString& name : folder.path)
-            path << name.simplified();
-        const QString name = folder.path.isEmpty() ? fileTitle : path.join(QLatin1Char('/'));
-        category.name = platform::toAnsi(name.simplified());
+        // The folder's path from the top down, no longer than a name is kept.
+        chain.clear();
+        for (std::size_t at = i; at > 0; at = std::size_t(file.folders[at].parent))
+            chain.push_back(at);
+        QString name = i == 0 ? fileTitle : QString();
+        for (auto at = chain.rbegin(); at != chain.rend() && name.size() <= kLongestCategoryName;
+             ++at) {
+            if (at != chain.rbegin())
+                name += QLatin1Char('/');
+            name += QStringView(file.folders[*at].name).left(kLongestCategoryName + 1).trimmed();
+        }
+        name = name.simplified();
+        if (name.size() > kLongestCategoryName) {
+            name.truncate(kLongestCategoryName);
+            if (name.back().isHighSurrogate())
+                name.chop(1);
+        }
+        category.name = importedName(platform::toAnsi(name));
         m_entryCount += int(category.entries.size());
         m_categories.push_back(std::move(category));
     }

@@ -4,6 +4,7 @@
 #include "model/AddressBook.h"
 
 #include <QByteArray>
+#include <QString>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,9 @@ namespace linkbar::bookmarks {
 class BookmarkImport
 {
 public:
+    // A category's name is cut to this many characters: a path of many folders makes a long one.
+    static constexpr qsizetype kLongestCategoryName = 255;
+
     struct Category
     {
         QByteArray name;

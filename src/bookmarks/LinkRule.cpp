@@ -1,5 +1,6 @@
 #include "bookmarks/LinkRule.h"
 
+#include "favorites/FavoritesCategory.h"
 #include "platform/TextCodec.h"
 
 #include <QDir>
@@ -121,7 +122,14 @@ QByteArray linkName(const QString& title, const QByteArray& address)
             --cut;
         name.truncate(cut);
     }
-    return platform::toAnsi(name);
+    return importedName(platform::toAnsi(name));
+}
+
+QByteArray importedName(const QByteArray& name)
+{
+    if (name != favorites::favoritesCategoryName())
+        return name;
+    return name + platform::toAnsi(QString::fromUtf8(kImportedSuffix));
 }
 
 } // namespace linkbar::bookmarks

@@ -21,6 +21,14 @@ QByteArray linkAddress(const QString& link);
 // The name of an entry made from a link: its title with runs of blanks and line breaks made
 // single spaces, or, without a title, the address less its scheme; cut to kLongestName
 // characters. Characters GBK cannot hold become '?', as everywhere the user's text is stored.
+// The name is an imported one (see importedName).
 QByteArray linkName(const QString& title, const QByteArray& address);
+
+// A name brought in from elsewhere (a link's, a bookmark folder's), in the bytes the address book
+// holds: the name "IE收藏夹" belongs to the category the Favorites folder fills, which is rebuilt
+// by deleting the last node of that name; such a name gets kImportedSuffix.
+QByteArray importedName(const QByteArray& name);
+
+inline const char kImportedSuffix[] = " (导入)";
 
 } // namespace linkbar::bookmarks

@@ -4,6 +4,7 @@
 #include "platform/TextCodec.h"
 
 #include <QDir>
+#include <QUrl>
 #include <algorithm>
 #include <cstdio>
 #include <utility>
@@ -28,6 +29,17 @@ QByteArray entryName(const QByteArray& fileName)
     if (fileName.size() <= 4)
         return QByteArray();
     return fileName.left(fileName.size() - 4);
+}
+
+// The entry's address: the file's full path in GBK; a path GBK cannot hold (it would come back
+// with '?' in place of characters, and lead to another file or none) as its file:// URL, whose
+// percent escapes are plain ASCII and name the file exactly.
+QByteArray entryAddress(const QString& path)
+{
+    QByteArray ansi = platform::toAnsi(path);
+    if (platform::fromAnsi(ansi) == path)
+        return ansi;
+    return QUrl::fromLocalFile(QDir::fromNativeSeparators(path)).toEncoded();
 }
 
 bool holdsLineBreak(const QString& text)
@@ -73,8 +85,7 @@ void RebuildFavoritesCategory(AddressBook& book, const QStringList& folders, qsi
                 full = true;
                 break;
             }
-            entries.emplace_back(entryName(platform::toAnsi(name)),
-                                 platform::toAnsi(prefix + name));
+            entries.emplace_back(entryName(platform::toAnsi(name)), entryAddress(prefix + name));
         }
     }
     if (full) {

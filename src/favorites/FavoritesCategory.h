@@ -19,7 +19,8 @@ inline constexpr qsizetype kMaxFavoritesEntries = 20000;
 // entry per file of `folders` (each folder's files sorted by name, the last file gathered
 // first), named after the file less its last four bytes (the extension) and addressed by its full
 // path. Hidden and system files, and files whose path holds a line break, are left out. Only the
-// first `maxEntries` files gathered are taken. Reports nothing but that warning.
+// first `maxEntries` files gathered are taken. A path GBK cannot hold is kept as its file:// URL.
+// Reports nothing but that warning.
 void RebuildFavoritesCategory(AddressBook& book, const QStringList& folders,
                               qsizetype maxEntries = kMaxFavoritesEntries);
 

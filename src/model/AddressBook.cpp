@@ -3,14 +3,9 @@
 #include "model/AddressBookObserver.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace linkbar {
-
-namespace {
-
-const char kInsertError[] = "Unable to insert a line";
-
-} // namespace
 
 AddressBook::AddressBook() = default;
 AddressBook::~AddressBook() = default;
@@ -101,31 +96,11 @@ Node* AddressBook::insertNode(Node* parent, int row, const QByteArray& text)
     return node;
 }
 
-Status AddressBook::insertLine(int position, const QByteArray& text)
-{
-    if (position < 0 || size_t(position) > m_lines.size())
-        return Status::failure(QString::fromLatin1(kInsertError));
-    m_lines.insert(m_lines.begin() + position, text);
-    return Status::success();
-}
-
-Status AddressBook::replaceLine(int position, const QByteArray& text)
-{
-    // Replacing is removing and inserting at the same place: at the end it appends.
-    if (position < 0 || size_t(position) > m_lines.size())
-        return Status::failure(QString::fromLatin1(kInsertError));
-    if (size_t(position) == m_lines.size())
-        m_lines.push_back(text);
-    else
-        m_lines[size_t(position)] = text;
-    return Status::success();
-}
-
 AddressBook::AddResult AddressBook::AddCategory(const QByteArray& text)
 {
     AddResult r;
     r.node = insertNode(nullptr, m_top.childCount(), text);
-    r.status = insertLine(NodePosition(r.node), text);
+    r.status = m_lines.insert(NodePosition(r.node), text);
     return r;
 }
 
@@ -135,7 +110,7 @@ AddressBook::AddResult AddressBook::AddEntry(Node* parent, const QByteArray& nam
     Q_ASSERT(parent != nullptr);
     AddResult r;
     r.node = insertNode(parent, parent->childCount(), name);
-    r.status = insertLine(NodePosition(r.node), address);
+    r.status = m_lines.insert(NodePosition(r.node), address);
     return r;
 }
 
@@ -143,7 +118,7 @@ AddressBook::AddResult AddressBook::AddFirstCategory(const QByteArray& text)
 {
     AddResult r;
     r.node = insertNode(nullptr, 0, text);
-    r.status = insertLine(0, text);
+    r.status = m_lines.insert(0, text);
     return r;
 }
 
@@ -153,7 +128,7 @@ AddressBook::AddResult AddressBook::AddFirstEntry(Node* parent, const QByteArray
     Q_ASSERT(parent != nullptr);
     AddResult r;
     r.node = insertNode(parent, 0, name);
-    r.status = insertLine(NodePosition(parent) + 1, address);
+    r.status = m_lines.insert(NodePosition(parent) + 1, address);
     return r;
 }
 
@@ -181,16 +156,11 @@ Status AddressBook::AddFirstEntries(Node* parent,
 
     // One at a time, each address would go in right after the parent's line, so the lines end
     // in reverse order too. When the first insertion fails, every one fails the same way.
-    const int position = NodePosition(parent) + 1;
-    if (size_t(position) > m_lines.size())
-        return Status::failure(QString::fromLatin1(kInsertError));
     std::vector<QByteArray> addresses;
     addresses.reserve(items.size());
     for (auto it = items.rbegin(); it != items.rend(); ++it)
         addresses.push_back(it->second);
-    m_lines.insert(m_lines.begin() + position, std::make_move_iterator(addresses.begin()),
-                   std::make_move_iterator(addresses.end()));
-    return Status::success();
+    return m_lines.insert(NodePosition(parent) + 1, std::move(addresses));
 }
 
 Status AddressBook::AddEntries(Node* parent,
@@ -215,15 +185,11 @@ Status AddressBook::AddEntries(Node* parent,
     if (m_observer && m_resetDepth == 0)
         m_observer->nodesInserted();
 
-    if (size_t(position) > m_lines.size())
-        return Status::failure(QString::fromLatin1(kInsertError));
     std::vector<QByteArray> addresses;
     addresses.reserve(items.size());
     for (const auto& item : items)
         addresses.push_back(item.second);
-    m_lines.insert(m_lines.begin() + position, std::make_move_iterator(addresses.begin()),
-                   std::make_move_iterator(addresses.end()));
-    return Status::success();
+    return m_lines.insert(position, std::move(addresses));
 }
 
 Status AddressBook::MoveNode(Node* node, Node* parent, int row)
@@ -261,10 +227,8 @@ Status AddressBook::MoveNode(Node* node, Node* parent, int row)
                                      : m_nodeCount;
     if (target > position)
         target -= size;
-    const size_t reach = size_t(std::max(position, target)) + size_t(size);
-    if (reach > m_lines.size())
-        return Status::failure(
-            QStringLiteral("List index out of bounds (%1)").arg(int(m_lines.size())));
+    if (!m_lines.holds(size_t(std::max(position, target)) + size_t(size)))
+        return AddressLines::outOfBounds(int(m_lines.size()));
     if (newHolder == oldHolder && row == from)
         return Status::success();
 
@@ -278,12 +242,7 @@ Status AddressBook::MoveNode(Node* node, Node* parent, int row)
     if (m_observer && m_resetDepth == 0)
         m_observer->nodeMoved();
 
-    // The block of lines turns round into the node's new position.
-    auto lines = m_lines.begin();
-    if (target < position)
-        std::rotate(lines + target, lines + position, lines + position + size);
-    else
-        std::rotate(lines + position, lines + position + size, lines + target + size);
+    m_lines.moveBlock(position, size, target);
     return Status::success();
 }
 
@@ -294,10 +253,7 @@ void AddressBook::DeleteNode(Node* node)
     const int count = 1 + node->descendantCount();
     // One line leaves per node, always at the subtree's first position; past the end there is
     // nothing to remove.
-    if (size_t(position) < m_lines.size()) {
-        const size_t last = std::min(m_lines.size(), size_t(position) + size_t(count));
-        m_lines.erase(m_lines.begin() + position, m_lines.begin() + long(last));
-    }
+    m_lines.remove(position, count);
 
     Node* h = node->m_parent;
     const int row = node->row();
@@ -323,7 +279,7 @@ Status AddressBook::RenameNode(Node* node, const QByteArray& text)
     Q_ASSERT(node != nullptr);
     if (node->isCategory()) {
         // The line changes first; when that fails the node keeps its old text.
-        Status s = replaceLine(NodePosition(node), text);
+        Status s = m_lines.replace(NodePosition(node), text);
         if (!s)
             return s;
     }
@@ -336,7 +292,7 @@ Status AddressBook::RenameNode(Node* node, const QByteArray& text)
 Status AddressBook::SetAddress(Node* entry, const QByteArray& text)
 {
     Q_ASSERT(entry != nullptr);
-    return replaceLine(NodePosition(entry), text);
+    return m_lines.replace(NodePosition(entry), text);
 }
 
 AddressBook::AddressResult AddressBook::GetAddress(const Node* entry) const
@@ -344,12 +300,13 @@ AddressBook::AddressResult AddressBook::GetAddress(const Node* entry) const
     Q_ASSERT(entry != nullptr);
     AddressResult r;
     const int position = NodePosition(entry);
-    if (size_t(position) >= m_lines.size()) {
-        r.status = Status::failure(QStringLiteral("List index out of bounds (%1)").arg(position));
+    if (!m_lines.has(position)) {
+        r.status = AddressLines::outOfBounds(position);
         return r;
     }
-    // A copy of its own: the line may share the bytes of the whole address file.
-    const QByteArray& line = m_lines[size_t(position)];
+    // A copy of its own, ending in a NUL (see Node::text()): the Windows opener hands its bytes
+    // to the shell as they are.
+    const QByteArray& line = m_lines.at(position);
     r.address = line.isNull() ? QByteArray() : QByteArray(line.constData(), line.size());
     return r;
 }
@@ -380,7 +337,7 @@ void AddressBook::clearTree()
 
 void AddressBook::setLines(std::vector<QByteArray> lines)
 {
-    m_lines = std::move(lines);
+    m_lines.assign(std::move(lines));
 }
 
 void AddressBook::beginReset()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/AddressLines.h"
 #include "model/Node.h"
 #include "model/NodeArena.h"
 #include "model/Status.h"
@@ -50,7 +51,9 @@ public:
     int nodeCount() const { return m_nodeCount; }
     bool isEmpty() const { return m_top.childCount() == 0; }
 
-    const std::vector<QByteArray>& lines() const { return m_lines; }
+    // The address list. A loaded line, like a loaded text, does not end in a NUL: see
+    // Node::text() for what that asks of a reader. GetAddress hands out a copy that does.
+    const std::vector<QByteArray>& lines() const { return m_lines.all(); }
 
     // The node's pre-order position, counted on demand (collapsed branches count too). Never fails.
     int NodePosition(const Node* node) const;
@@ -115,14 +118,12 @@ public:
 private:
     friend class TreeBuilder;
 
-    Status insertLine(int position, const QByteArray& text);
-    Status replaceLine(int position, const QByteArray& text);
     Node* insertNode(Node* parent, int row, const QByteArray& text);
     Node* holder(Node* parent) { return parent ? parent : &m_top; }
 
     NodeArena m_arena; // every node but the top one
     Node m_top;        // hidden; its children are the categories
-    std::vector<QByteArray> m_lines;
+    AddressLines m_lines;
     int m_nodeCount = 0;
     int m_resetDepth = 0;
     AddressBookObserver* m_observer = nullptr;

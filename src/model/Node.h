@@ -24,6 +24,13 @@ public:
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 
+    // The text as the tree file holds it. A loaded text is a slice of the file's bytes, shared
+    // with every other text of the load, and does not end in a NUL: the byte after it is the
+    // file's next byte, so Qt's usual promise that constData()[size()] is 0 does not hold. Read it
+    // by its size (==, QByteArrayView, platform::fromAnsi); to hand it to anything that reads up
+    // to a NUL (a C function, a system call, printf's %s), copy it first:
+    // QByteArray(text.constData(), text.size()). A change to a text copies it first, as for any
+    // shared byte array, so the other texts never see it. The same holds for the address lines.
     const QByteArray& text() const { return m_text; }
 
     // The node this one hangs under, or nullptr for a category.
@@ -53,12 +60,14 @@ private:
     friend class AddressBook;
     friend class NodeArena;
     friend class TreeBuilder;
-    class NodeArena;
-    class TreeBuilder;
 
     QByteArray m_text;
     Node* m_parent = nullptr; // the book's hidden top node for a category
     ChildList m_children;
 };
+
+// A load makes one node per line, in the arena's blocks: 24 bytes of text, 8 of parent and 16 of
+// children. A member added here costs every node of a large book (bench/storage/bench_book).
+static_assert(sizeof(void*) != 8 || sizeof(Node) == 48, "a node takes 48 bytes");
 
 } // namespace linkbar

@@ -5,7 +5,38 @@
 #include <new>
 #include <utility>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define LINKBAR_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LINKBAR_ASAN 1
+#endif
+#endif
+#ifdef LINKBAR_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace linkbar {
+
+namespace {
+
+// Under AddressSanitizer a released node's slot is poisoned until it is used again, so that a
+// stale Node* is reported as it would be for a node of its own allocation.
+void poison([[maybe_unused]] const Node* nodes, [[maybe_unused]] std::size_t count)
+{
+#ifdef LINKBAR_ASAN
+    ASAN_POISON_MEMORY_REGION(nodes, sizeof(Node) * count);
+#endif
+}
+
+void unpoison([[maybe_unused]] const Node* nodes, [[maybe_unused]] std::size_t count)
+{
+#ifdef LINKBAR_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(nodes, sizeof(Node) * count);
+#endif
+}
+
+} // namespace
 
 NodeArena::~NodeArena()
 {
@@ -16,6 +47,7 @@ Node* NodeArena::make(QByteArray text)
 {
     if (m_free != nullptr) {
         Node* node = m_free;
+        unpoison(node, 1);
         m_free = node->m_parent;
         node->m_parent = nullptr;
         node->m_text = std::move(text);
@@ -37,6 +69,7 @@ void NodeArena::release(Node* node)
     node->m_children = ChildList();
     node->m_parent = m_free;
     m_free = node;
+    poison(node, 1);
 }
 
 void NodeArena::clear()
@@ -44,6 +77,7 @@ void NodeArena::clear()
     for (std::size_t b = 0; b < m_blocks.size(); ++b) {
         Node* block = m_blocks[b];
         const std::size_t used = b + 1 == m_blocks.size() ? m_usedInLast : kBlockNodes;
+        unpoison(block, used);
         for (std::size_t i = 0; i < used; ++i)
             block[i].~Node();
         ::operator delete(block);

@@ -10,7 +10,8 @@ class Node;
 
 // Where a book's nodes live: in large blocks, so that a load of many nodes makes few allocations
 // and letting the book go frees a few blocks instead of each node. A removed node goes on a free
-// list and is used again for the next node made.
+// list and is used again for the next node made (under AddressSanitizer its slot is poisoned
+// until then).
 class NodeArena
 {
 public:

@@ -3,8 +3,11 @@
 #include <QString>
 
 class QFile;
+class QSaveFile;
 
 namespace linkbar::platform {
+
+class SystemDiskFiles;
 
 // What the data files need of the file system beyond Qt's own files: reading only what is a
 // regular file, and replacing files so that the change reaches the disk.
@@ -16,6 +19,10 @@ public:
     // as for a file that cannot be opened.
     static bool openRegular(QFile& file);
 
+    // Ends a file written through QSaveFile: waits until the disk holds its bytes, then gives it
+    // its name (QSaveFile::commit). False when either failed; the name then keeps what it had.
+    static bool sync(QSaveFile& file);
+
     // Renames `from` over `to` (which may exist) in one step and waits until the disk has the
     // change. Both lie on the same volume.
     static bool replace(const QString& from, const QString& to);
@@ -23,6 +30,26 @@ public:
     // Waits until the disk holds the folder's entries as they are now (new names, renames,
     // removals). Where the system keeps no such order, or needs none, true.
     static bool syncFolder(const QString& folder);
+
+    // The three calls above, which put the steps of a save on disk in their order, go through
+    // one service: the system's, unless a test has put its own in place to watch them.
+    class Service
+    {
+    public:
+        virtual ~Service() = default;
+        virtual bool sync(QSaveFile& file) = 0;
+        virtual bool replace(const QString& from, const QString& to) = 0;
+        virtual bool syncFolder(const QString& folder) = 0;
+    };
+    // What the system does for each call.
+    static Service& system();
+    // From now on the calls go to `service`; nullptr gives them back to the system.
+    static void setService(Service* service);
+
+private:
+    friend class SystemDiskFiles;
+    static bool replaceOnDisk(const QString& from, const QString& to);
+    static bool syncFolderOnDisk(const QString& folder);
 };
 
 } // namespace linkbar::platform

@@ -8,7 +8,7 @@ class QWindow;
 namespace linkbar::platform {
 
 // Where the window system itself has a native top-level window: its top left corner on the
-// screen, asked of the server and waited for. Nothing where the window system keeps no such
+// screen in the toolkit's (logical) pixels, asked of the server and waited for. Nothing where the window system keeps no such
 // position apart from the toolkit's own idea (or the window has no native window yet).
 //
 // On X11 the toolkit learns a window's position from the notices the window manager sends, and

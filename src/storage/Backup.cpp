@@ -1,5 +1,6 @@
 #include "storage/Backup.h"
 
+#include "platform/DiskFiles.h"
 #include "platform/ProgramFolder.h"
 #include "storage/DataFiles.h"
 #include "storage/FailureLog.h"
@@ -47,10 +48,13 @@ Status CopyDataFilesToBackup(const QString& folder)
             return logFailure(Status::failure(writeErrorMessage()), "backup", to, &target);
     }
     for (int i = 0; i < 2; ++i) {
-        if (!targets[i]->commit())
+        if (!platform::DiskFiles::sync(*targets[i]))
             return logFailure(Status::failure(writeErrorMessage()), "backup",
                               platform::inFolder(folder, QLatin1String(kCopies[i].to)), targets[i]);
     }
+    // The new names reach the disk too, before the backup is reported done. The copies are
+    // whole either way, so a folder that cannot be synced fails nothing.
+    platform::DiskFiles::syncFolder(folder);
     return Status::success();
 }
 

@@ -11,6 +11,7 @@
 #include "storage/TreeFile.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -83,9 +84,9 @@ Status readLines(const QString& folder, const char* fileName, const LoadLimits& 
     return Status::success();
 }
 
-Status loadTree(AddressBook& book, const QString& folder, const LoadLimits& limits, bool& cutShort)
+Status loadTree(AddressBook& book, const QString& folder, const LoadLimits& limits, bool& cutShort,
+                QByteArray& content)
 {
-    QByteArray content;
     Status s = readLines(folder, kTreeFileName, limits, content);
     if (!s)
         return s;
@@ -101,17 +102,18 @@ struct AddressLoad
     Status status;
     std::vector<QByteArray> lines;
     bool cutShort = false;
+    QByteArray content;
 };
 
 void loadAddresses(AddressLoad& load, const QString& folder, const LoadLimits& limits)
 {
     try {
-        QByteArray content;
-        load.status = readLines(folder, kAddressFileName, limits, content);
+        load.status = readLines(folder, kAddressFileName, limits, load.content);
         if (load.status)
-            load.lines = readAddressFileShared(content, &load.cutShort);
+            load.lines = readAddressFileShared(load.content, &load.cutShort);
     } catch (const std::bad_alloc&) {
         load.lines = std::vector<QByteArray>();
+        load.content = QByteArray();
         load.status = Status::failure(outOfMemoryMessage(kAddressFileName));
     }
 }
@@ -152,6 +154,63 @@ private:
     std::thread m_thread;
 };
 
+// The file's entry as it is now; links are not followed except to see what they lead to.
+FileOnDisk lookAt(const QString& path)
+{
+    FileOnDisk f;
+    const QFileInfo entry(path);
+    if (entry.isSymLink()) {
+        f.kind = FileOnDisk::Kind::Link;
+        f.linkTarget = entry.symLinkTarget();
+    } else if (entry.isFile()) {
+        f.kind = FileOnDisk::Kind::File;
+    } else if (entry.exists()) {
+        f.kind = FileOnDisk::Kind::Other;
+    }
+    if (f.kind != FileOnDisk::Kind::Missing) {
+        f.size = entry.size();
+        f.modified = entry.lastModified().toMSecsSinceEpoch();
+        f.replaced = entry.fileTime(QFileDevice::FileMetadataChangeTime).toMSecsSinceEpoch();
+    }
+    return f;
+}
+
+// Whether the file at `path` holds exactly `bytes`.
+bool holds(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!platform::DiskFiles::openRegular(file) || file.size() != bytes.size())
+        return false;
+    constexpr qint64 kChunk = qint64{64} * 1024;
+    for (qsizetype at = 0;;) {
+        const QByteArray chunk = file.read(kChunk);
+        if (chunk.isEmpty())
+            return !file.error() && at == bytes.size();
+        if (chunk.size() > bytes.size() - at ||
+            chunk != QByteArrayView(bytes).sliced(at, chunk.size()))
+            return false;
+        at += chunk.size();
+    }
+}
+
+bool unchanged(const QString& path, const FileOnDisk& seen)
+{
+    const FileOnDisk now = lookAt(path);
+    if (now.kind != seen.kind || now.linkTarget != seen.linkTarget)
+        return false;
+    if (now.kind == FileOnDisk::Kind::Missing)
+        return true;
+    if (now.size == seen.size && now.modified == seen.modified && now.replaced == seen.replaced)
+        return true;
+    // Touched, or written again with the same bytes: only the bytes count.
+    return seen.read && now.size == seen.size && holds(path, seen.content);
+}
+
+bool isThereAt(const QString& path)
+{
+    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+}
+
 // A name beside the file that nothing else uses: "<file>.unread-<stamp>", "-2" and so on
 // appended should a file of that name exist already.
 QString unreadCopyPath(const QString& folder, const char* fileName, const QString& stamp)
@@ -163,14 +222,47 @@ QString unreadCopyPath(const QString& folder, const char* fileName, const QStrin
     return path;
 }
 
-// Copies each data file, as it is on disk, to a name of its own beside it. A file that is not
-// there, or not a regular file, holds nothing to keep.
-Status keepCopies(const QString& folder)
+// Whether two regular files hold the same bytes. Sizes first: only files of one size are read.
+bool sameBytes(const QString& one, const QString& other)
+{
+    if (QFileInfo(one).size() != QFileInfo(other).size())
+        return false;
+    QFile a(one);
+    QFile b(other);
+    if (!platform::DiskFiles::openRegular(a) || !platform::DiskFiles::openRegular(b))
+        return false;
+    constexpr qint64 kChunk = qint64{64} * 1024;
+    for (;;) {
+        const QByteArray x = a.read(kChunk);
+        const QByteArray y = b.read(kChunk);
+        if (x != y)
+            return false;
+        if (x.isEmpty())
+            return !a.error() && !b.error();
+    }
+}
+
+// A copy kept earlier that holds the same bytes as the data file, if there is one.
+bool alreadyKept(const QString& folder, const char* fileName)
+{
+    const QString source = pathOf(folder, fileName);
+    const QDir dir(folder);
+    const QStringList copies =
+        dir.entryList({QLatin1String(fileName) + QStringLiteral(".unread-*")},
+                      QDir::Files | QDir::NoSymLinks | QDir::Hidden | QDir::System);
+    return std::any_of(copies.begin(), copies.end(),
+                       [&](const QString& copy) { return sameBytes(source, dir.filePath(copy)); });
+}
+
+// Copies each data file, as it is on disk, to a name of its own beside it, readable by those
+// who could read the file. A file that is not there, not a regular file, or already kept with
+// the same bytes needs no copy. Adds the paths of the new copies to `kept`.
+Status keepCopies(const QString& folder, QStringList& kept)
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (const char* fileName : {kTreeFileName, kAddressFileName}) {
         const QString source = pathOf(folder, fileName);
-        if (!QFileInfo(source).isFile())
+        if (!QFileInfo(source).isFile() || alreadyKept(folder, fileName))
             continue;
         const QString copyPath = unreadCopyPath(folder, fileName, stamp);
         const QByteArray copyName = QFileInfo(copyPath).fileName().toLatin1();
@@ -178,11 +270,15 @@ Status keepCopies(const QString& folder)
         copy.setDirectWriteFallback(false);
         if (!copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return Status::failure(cannotCreateMessage(copyName.constData()));
+        // Before a byte is written: the copy is never readable by more people than the file.
+        if (!copy.setPermissions(QFileInfo(source).permissions()))
+            return Status::failure(cannotCreateMessage(copyName.constData()));
         Status copied = copyFileInto(source, fileName, copy);
         if (!copied)
             return copied;
-        if (!copy.commit())
+        if (!platform::DiskFiles::sync(copy))
             return Status::failure(writeErrorMessage());
+        kept << copyPath;
     }
     return Status::success();
 }
@@ -190,13 +286,22 @@ Status keepCopies(const QString& folder)
 } // namespace
 
 Status LoadAddressBook(AddressBook& book, const QString& folder, LoadReport* report,
-                       const LoadLimits& limits)
+                       const LoadLimits& limits, CutOffSave cutOff)
 {
     if (report)
         report->whole = false;
-    PairCommit::recover(folder, dataFileNames());
+    if (cutOff == CutOffSave::Recover)
+        PairCommit::recover(folder, dataFileNames());
+
+    // Looked at before they are read: a change made meanwhile shows at the save.
+    DiskState disk;
+    disk.tree = lookAt(pathOf(folder, kTreeFileName));
+    disk.addresses = lookAt(pathOf(folder, kAddressFileName));
+    if (report)
+        report->disk = disk;
 
     bool cutShort = false;
+    QByteArray treeContent;
     book.beginReset();
     book.setLines({});
     book.clearTree();
@@ -204,7 +309,7 @@ Status LoadAddressBook(AddressBook& book, const QString& folder, LoadReport* rep
     AddressReader addressReader(folder, limits);
     Status tree;
     try {
-        tree = loadTree(book, folder, limits, cutShort);
+        tree = loadTree(book, folder, limits, cutShort, treeContent);
     } catch (const std::bad_alloc&) {
         // What was read is let go: the memory is needed to go on.
         book.clearTree();
@@ -220,19 +325,86 @@ Status LoadAddressBook(AddressBook& book, const QString& folder, LoadReport* rep
         return addresses.status;
     book.setLines(std::move(addresses.lines));
     cutShort = cutShort || addresses.cutShort;
-    if (report)
+    if (report) {
         report->whole = !cutShort && size_t(book.nodeCount()) == book.lines().size();
+        // The book shares these bytes: keeping them costs no memory while it holds them.
+        report->disk.tree.content = treeContent;
+        report->disk.tree.read = true;
+        report->disk.addresses.content = addresses.content;
+        report->disk.addresses.read = true;
+    }
     return Status::success();
 }
 
-Status SaveAddressBook(const AddressBook& book, const QString& folder, OldFiles oldFiles)
+DiskState DataFilesOnDisk(const QString& folder)
+{
+    return {lookAt(pathOf(folder, kTreeFileName)), lookAt(pathOf(folder, kAddressFileName))};
+}
+
+QStringList ChangedOnDisk(const QString& folder, const DiskState& seen)
+{
+    QStringList changed;
+    if (!unchanged(pathOf(folder, kTreeFileName), seen.tree))
+        changed << QLatin1String(kTreeFileName);
+    if (!unchanged(pathOf(folder, kAddressFileName), seen.addresses))
+        changed << QLatin1String(kAddressFileName);
+    return changed;
+}
+
+Status SaveAddressBookAside(const AddressBook& book, const QString& folder, QStringList* paths)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    // One stamp for both, free for both.
+    QString suffix = QStringLiteral(".mine-") + stamp;
+    for (int n = 2; isThereAt(pathOf(folder, kTreeFileName) + suffix) ||
+                    isThereAt(pathOf(folder, kAddressFileName) + suffix);
+         ++n)
+        suffix = QStringLiteral(".mine-") + stamp + QLatin1Char('-') + QString::number(n);
+    const QString treePath = pathOf(folder, kTreeFileName) + suffix;
+    const QString addressPath = pathOf(folder, kAddressFileName) + suffix;
+    const QByteArray treeName = QFileInfo(treePath).fileName().toLatin1();
+    const QByteArray addressName = QFileInfo(addressPath).fileName().toLatin1();
+
+    QSaveFile tree(treePath);
+    QSaveFile addresses(addressPath);
+    for (QSaveFile* file : {&tree, &addresses}) {
+        file->setDirectWriteFallback(false);
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return logFailure(Status::failure(cannotCreateMessage(
+                                  (file == &tree ? treeName : addressName).constData())),
+                              "save", file->fileName(), file);
+    }
+    // Readable by no more people than the data files.
+    const QFileInfo treeFile(pathOf(folder, kTreeFileName));
+    if (treeFile.isFile()) {
+        tree.setPermissions(treeFile.permissions());
+        addresses.setPermissions(treeFile.permissions());
+    }
+    if (!writeTreeFile(book, tree) || !writeAddressFile(book.lines(), addresses))
+        return logFailure(Status::failure(writeErrorMessage()), "save", {&tree, &addresses});
+    if (!tree.commit())
+        return logFailure(Status::failure(writeErrorMessage()), "save", treePath, &tree);
+    if (!addresses.commit()) {
+        QFile::remove(treePath); // never half a pair
+        return logFailure(Status::failure(writeErrorMessage()), "save", addressPath, &addresses);
+    }
+    if (paths)
+        *paths = QStringList{treePath, addressPath};
+    return Status::success();
+}
+
+Status SaveAddressBook(const AddressBook& book, const QString& folder, OldFiles oldFiles,
+                       QStringList* keptCopies)
 {
     // A save cut off earlier is finished first, so that the copies keep what is really there.
     PairCommit::recover(folder, dataFileNames());
     if (oldFiles == OldFiles::KeepCopies) {
-        Status kept = keepCopies(folder);
-        if (!kept)
-            return kept;
+        QStringList kept;
+        Status copied = keepCopies(folder, kept);
+        if (keptCopies)
+            *keptCopies = kept;
+        if (!copied)
+            return copied;
     }
 
     PairCommit pair(folder, dataFileNames());

@@ -4,6 +4,7 @@
 #include "model/Status.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace linkbar::storage {
 
@@ -22,32 +23,80 @@ struct LoadLimits
     qsizetype lines = qsizetype(4) * 1024 * 1024;
 };
 
+// One data file as the program last saw it on disk, to tell at a save whether someone else
+// (a sync tool, an editor, another computer) changed it since.
+struct FileOnDisk
+{
+    enum class Kind { Missing, File, Link, Other };
+    Kind kind = Kind::Missing;
+    QString linkTarget;
+    qint64 size = -1;
+    qint64 modified = -1; // milliseconds since 1970
+    qint64 replaced =
+        -1; // the time of the last change of the entry itself (a new file has its own)
+    // The bytes the load read, shared with the book; compared only when the times or the size
+    // differ. Empty, with `read` false, when they were not read.
+    QByteArray content;
+    bool read = false;
+};
+
+struct DiskState
+{
+    FileOnDisk tree;
+    FileOnDisk addresses;
+};
+
 // What a load took in. `whole` when both files were read to their end with nothing left out:
 // no failure, no missing file, no NUL byte that ended a file early, and as many address lines
-// as tree nodes.
+// as tree nodes. `disk` is what the files were when they were read.
 struct LoadReport
 {
     bool whole = false;
+    DiskState disk;
+};
+
+// What a load does with a save that was cut off (a journal and new files beside the pair).
+enum class CutOffSave {
+    // Finishes or clears it first. Only for the process that holds the data folder's lock.
+    Recover,
+    // Reads the files as they are: another process holds the folder and may be saving.
+    LeaveAlone,
 };
 
 // Reads the tree file into the tree, then the address file into the address list, stopping at
 // the first failure ("Cannot open file eadress.ead", "Invalid level (%d) for item "%s"", ...).
-// What was read before a failure stays. Only regular files are read. A save that was cut off
-// is finished or cleared first.
+// What was read before a failure stays. Only regular files are read.
 Status LoadAddressBook(AddressBook& book, const QString& folder, LoadReport* report = nullptr,
-                       const LoadLimits& limits = LoadLimits());
+                       const LoadLimits& limits = LoadLimits(),
+                       CutOffSave cutOff = CutOffSave::Recover);
 
 // What a save does with the files on disk before it replaces them.
 enum class OldFiles {
     Replace,
     // Keeps each one first under a name of its own beside it, "eadress.ead.unread-" and the
     // date and time: after a load that did not take them in whole they hold what the book lacks.
+    // A file whose bytes an earlier copy already holds is not copied again. A copy has the
+    // file's permissions.
     KeepCopies,
 };
 
 // Writes both files. Either both are replaced completely or both keep their old bytes, also
 // when the process ends at any moment of the save (the next load finishes or clears it).
+// `keptCopies` receives the paths of the copies this save made.
 Status SaveAddressBook(const AddressBook& book, const QString& folder,
-                       OldFiles oldFiles = OldFiles::Replace);
+                       OldFiles oldFiles = OldFiles::Replace, QStringList* keptCopies = nullptr);
+
+// The data files as they are now, their bytes not read: what a save leaves for the next one.
+DiskState DataFilesOnDisk(const QString& folder);
+
+// The bare names of the data files that are not what `seen` describes: changed, gone, new,
+// replaced by a link or by another file. A file whose times changed but whose bytes are the
+// same has not changed.
+QStringList ChangedOnDisk(const QString& folder, const DiskState& seen);
+
+// Writes both files whole under names of their own beside the data files, which stay as they
+// are: "eadress.ead.mine-" and "urlmail.ead.mine-" with the date and time. `paths` receives
+// the two paths. Fails with "Cannot create file %s" or "Stream write error"; then neither stays.
+Status SaveAddressBookAside(const AddressBook& book, const QString& folder, QStringList* paths);
 
 } // namespace linkbar::storage

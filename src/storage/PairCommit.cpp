@@ -5,6 +5,7 @@
 #include "storage/FailureLog.h"
 #include "storage/FileMessages.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -81,90 +82,153 @@ void syncFolders(const QStringList& paths)
         platform::DiskFiles::syncFolder(folder);
 }
 
-// One line of the journal: a new file, the file it replaces, and the new file's size. Paths are
-// relative to the data folder, so that a folder moved after a crash still recovers.
+// A file itself, not a link to one, and nothing else (no folder, pipe or device).
+bool isPlainFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return !info.isSymLink() && info.isFile();
+}
+
+qint64 modifiedMs(const QString& path)
+{
+    return QFileInfo(path).lastModified().toMSecsSinceEpoch();
+}
+
+// One line of the journal: the new file's size and modification time (which the rename keeps),
+// then the bare names of the new file and of the file it replaces. Where the files lie is
+// never read from the journal: the program knows its own pairs.
 struct JournalEntry
 {
     qint64 size = -1;
+    qint64 modified = -1; // milliseconds since 1970 (UTC); -1 when an older journal has none
     QString temporary;
     QString target;
 };
 
-QByteArray encodePath(const QString& folder, const QString& path)
-{
-    return QDir(folder).relativeFilePath(path).toUtf8().toPercentEncoding("/");
-}
-
-QString decodePath(const QString& folder, const QByteArray& field)
-{
-    return QDir(folder).absoluteFilePath(QString::fromUtf8(QByteArray::fromPercentEncoding(field)));
-}
-
-QByteArray journalText(const QString& folder, const std::vector<JournalEntry>& entries)
+QByteArray journalText(const QStringList& names, const std::vector<JournalEntry>& entries)
 {
     QByteArray text = kJournalHead + '\n';
-    for (const JournalEntry& e : entries) {
-        text += QByteArray::number(e.size) + '\t' + encodePath(folder, e.temporary) + '\t' +
-                encodePath(folder, e.target) + '\n';
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const QByteArray name = names.at(static_cast<qsizetype>(i)).toUtf8();
+        text += QByteArray::number(entries[i].size) + '\t' + name + kNewSuffix + '\t' + name +
+                '\t' + QByteArray::number(entries[i].modified) + '\n';
     }
     return text + kJournalEnd + '\n';
 }
 
-// The entries of a complete journal; false for anything else.
-bool readJournal(const QString& path, const QString& folder, std::vector<JournalEntry>& entries)
+enum class Journal {
+    NotOne,  // not a journal of ours, or cut short: no commit it speaks for
+    Foreign, // names files other than the pair, or is no plain file: set aside, never followed
+    Complete,
+};
+
+// Reads a journal. Each line must name, in order, the pair the program itself computes: a
+// journal naming anything else (another folder, "..", an absolute path) is foreign.
+Journal readJournal(const QString& path, const QString& folder, const QStringList& names,
+                    std::vector<JournalEntry>& entries)
 {
+    if (!isPlainFile(path))
+        return Journal::Foreign;
     QFile file(path);
     if (!platform::DiskFiles::openRegular(file))
-        return false;
+        return Journal::Foreign;
     const QList<QByteArray> lines = file.read(kJournalReadLimit).split('\n');
     // The head, the entries, the end and the empty rest after the last break.
     if (lines.size() < 3 || lines.first() != kJournalHead || lines.last() != QByteArray() ||
         lines.at(lines.size() - 2) != kJournalEnd)
-        return false;
+        return Journal::NotOne;
+    if (lines.size() - 3 != names.size())
+        return Journal::Foreign;
     for (qsizetype i = 1; i + 2 < lines.size(); ++i) {
         const QList<QByteArray> fields = lines.at(i).split('\t');
         bool sized = false;
+        bool timed = true;
         JournalEntry e;
-        if (fields.size() == 3)
+        if (fields.size() == 3 || fields.size() == 4)
             e.size = fields.at(0).toLongLong(&sized);
-        if (!sized || e.size < 0 || fields.at(1).isEmpty() || fields.at(2).isEmpty())
-            return false;
-        e.temporary = decodePath(folder, fields.at(1));
-        e.target = decodePath(folder, fields.at(2));
+        if (fields.size() == 4)
+            e.modified = fields.at(3).toLongLong(&timed);
+        if (!sized || !timed || e.size < 0)
+            return Journal::NotOne;
+        // Older journals wrote the names percent-encoded; the data files' names never change.
+        const QString& name = names.at(i - 1);
+        const QString temporaryName =
+            QString::fromUtf8(QByteArray::fromPercentEncoding(fields.at(1)));
+        const QString targetName = QString::fromUtf8(QByteArray::fromPercentEncoding(fields.at(2)));
+        if (temporaryName != name + QLatin1String(kNewSuffix) || targetName != name)
+            return Journal::Foreign;
+        e.target = finalPath(platform::inFolder(folder, name));
+        e.temporary = e.target + QLatin1String(kNewSuffix);
         entries.push_back(e);
     }
-    return true;
+    return Journal::Complete;
 }
 
-bool hasSize(const QString& path, qint64 size)
+// The new file of a commit that has already replaced its old one: the new one gone, and the
+// file in place the one the journal describes. A size alone cannot tell an old file from a new
+// one: without a time in the journal nothing counts as placed.
+bool isPlaced(const JournalEntry& e)
 {
-    const QFileInfo info(path);
-    return info.isFile() && info.size() == size;
+    return e.modified >= 0 && !isThere(e.temporary) && isPlainFile(e.target) &&
+           QFileInfo(e.target).size() == e.size && modifiedMs(e.target) == e.modified;
 }
 
-// Does the renames a complete journal asks for. False when one failed: the journal must stay.
-bool rollForward(const std::vector<JournalEntry>& entries)
+bool isWaiting(const JournalEntry& e)
 {
-    // Every new file must still be there, or already in place: only then is the commit whole.
+    return isPlainFile(e.temporary) && QFileInfo(e.temporary).size() == e.size;
+}
+
+enum class RollForward { Done, Failed, Unsound };
+
+// Does the renames a complete journal asks for.
+RollForward rollForward(const std::vector<JournalEntry>& entries)
+{
+    // A new file that is not a plain file was not written by a commit.
     for (const JournalEntry& e : entries) {
-        const bool waiting = hasSize(e.temporary, e.size);
-        const bool placed = !isThere(e.temporary) && hasSize(e.target, e.size);
-        if (!waiting && !placed) {
+        if (isThere(e.temporary) && !isPlainFile(e.temporary))
+            return RollForward::Unsound;
+    }
+    // The commit replaces the files in order: the ones already placed come first, every one
+    // after them still waits. Anything else would make a mixed pair.
+    size_t placed = 0;
+    while (placed < entries.size() && isPlaced(entries[placed]))
+        ++placed;
+    for (size_t i = placed; i < entries.size(); ++i) {
+        if (!isWaiting(entries[i])) {
             std::fprintf(stderr, "linkbar: an interrupted save cannot be finished: %s\n",
-                         qPrintable(QDir::toNativeSeparators(e.temporary)));
-            return true; // nothing sound to do; the journal goes with the rest
+                         qPrintable(QDir::toNativeSeparators(entries[i].temporary)));
+            return RollForward::Done; // nothing sound to do; the journal goes with the rest
         }
     }
     QStringList touched;
-    for (const JournalEntry& e : entries) {
-        if (!isThere(e.temporary))
-            continue;
-        if (!platform::DiskFiles::replace(e.temporary, e.target))
-            return false;
-        touched << e.target;
+    for (size_t i = placed; i < entries.size(); ++i) {
+        if (!platform::DiskFiles::replace(entries[i].temporary, entries[i].target))
+            return RollForward::Failed;
+        touched << entries[i].target;
     }
     syncFolders(touched);
-    return true;
+    return RollForward::Done;
+}
+
+// Moves what is in the way aside, under a name of its own beside it: "<name>.rejected-" and the
+// date and time. Whatever it is, it is renamed, never followed or opened.
+void setAside(const QString& path, const QString& stamp)
+{
+    const QString base = path + QStringLiteral(".rejected-") + stamp;
+    QString aside = base;
+    for (int n = 2; isThere(aside); ++n)
+        aside = base + QLatin1Char('-') + QString::number(n);
+    if (QDir().rename(path, aside))
+        std::fprintf(stderr, "linkbar: set aside %s\n",
+                     qPrintable(QDir::toNativeSeparators(aside)));
+    else
+        std::fprintf(stderr, "linkbar: cannot set aside %s\n",
+                     qPrintable(QDir::toNativeSeparators(path)));
+}
+
+QString stampNow()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
 }
 
 } // namespace
@@ -184,18 +248,42 @@ PairCommit::~PairCommit() = default;
 void PairCommit::recover(const QString& folder, const QStringList& names)
 {
     const QString journal = journalPath(folder, names);
+    const QString stamp = stampNow();
+    // The only new files a commit makes: beside each data file, or beside the file its link
+    // leads to, as open() places them.
+    QStringList temporaries;
+    for (const QString& name : names)
+        temporaries << finalPath(platform::inFolder(folder, name)) + QLatin1String(kNewSuffix);
+
     if (isThere(journal)) {
         std::vector<JournalEntry> entries;
-        if (readJournal(journal, folder, entries) && entries.size() == size_t(names.size()) &&
-            !rollForward(entries))
-            return; // the new files wait for the next start
-        QFile::remove(journal);
+        const Journal kind = readJournal(journal, folder, names, entries);
+        RollForward rolled = RollForward::Done;
+        if (kind == Journal::Complete) {
+            rolled = rollForward(entries);
+            if (rolled == RollForward::Failed)
+                return; // the new files wait for the next start
+        }
+        if (kind == Journal::Foreign || rolled == RollForward::Unsound) {
+            // Nothing it names is followed or renamed into place: the journal and the new
+            // files stay aside for the user to judge.
+            setAside(journal, stamp);
+            for (const QString& temporary : std::as_const(temporaries)) {
+                if (isThere(temporary))
+                    setAside(temporary, stamp);
+            }
+        } else {
+            QFile::remove(journal);
+        }
         syncFolders({journal});
     }
     removeWithTemporaries(journal);
-    for (const QString& name : names)
-        removeWithTemporaries(finalPath(platform::inFolder(folder, name)) +
-                              QLatin1String(kNewSuffix));
+    for (const QString& temporary : std::as_const(temporaries)) {
+        // A folder in the way would fail every save.
+        if (!QFileInfo(temporary).isSymLink() && QFileInfo(temporary).isDir())
+            setAside(temporary, stamp);
+        removeWithTemporaries(temporary);
+    }
 }
 
 Status PairCommit::open()
@@ -242,20 +330,21 @@ Status PairCommit::commit()
     // Each new file reaches the disk whole before it bears its name.
     for (size_t i = 0; i < m_files.size(); ++i) {
         QSaveFile& file = *m_files[i];
-        if (!file.commit())
+        if (!platform::DiskFiles::sync(file))
             return discard(m_finals.at(static_cast<qsizetype>(i)), &file);
-        entries.push_back({QFileInfo(file.fileName()).size(), file.fileName(),
-                           m_finals.at(static_cast<qsizetype>(i))});
+        entries.push_back({QFileInfo(file.fileName()).size(), modifiedMs(file.fileName()),
+                           file.fileName(), m_finals.at(static_cast<qsizetype>(i))});
         reached(i + 1 == m_files.size() ? Step::AllWritten : Step::FirstWritten);
     }
 
     // The journal: once it is on disk, the new files count.
     const QString journal = journalPath(m_folder, m_names);
     {
-        const QByteArray text = journalText(m_folder, entries);
+        const QByteArray text = journalText(m_names, entries);
         QSaveFile file(journal);
         file.setDirectWriteFallback(false);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() ||
+            !platform::DiskFiles::sync(file))
             return discard(journal, &file);
     }
     QStringList touched{journal};

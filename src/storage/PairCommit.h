@@ -14,11 +14,16 @@ namespace linkbar::storage {
 // the next recover(), either every file new or every file old.
 //
 // Each new file is first written completely to "<file>.new" and flushed to disk. Then a journal
-// "<first file>.journal" names the new files and their sizes: from the moment it exists the new
+// "<first file>.journal" gives the new files' sizes and times: from the moment it exists the new
 // files are the ones that count. They are renamed over the old files, and the journal goes.
 // recover() finishes such a commit after a crash, and removes the new files of a commit that
 // never got its journal. A file that is a link is replaced at the link's target, as a save
 // always did.
+//
+// A journal found on disk may not be ours: recover() renames only "<file>.new" over "<file>" for
+// the files it is given, never a path the journal names. A journal naming anything else, one
+// that is not a plain file, or new files that are not plain files (links, folders, pipes) are
+// set aside as "<name>.rejected-" and the date and time, and nothing is renamed into place.
 class PairCommit
 {
 public:
@@ -52,7 +57,8 @@ public:
     Status commit();
 
     // Finishes a commit whose journal is complete, and removes new files and journals that no
-    // complete commit needs. Does nothing when there is nothing to do.
+    // complete commit needs. Does nothing when there is nothing to do. Only the process that
+    // holds the folder's lock may call it: another may be in the middle of a commit.
     static void recover(const QString& folder, const QStringList& names);
 
 private:

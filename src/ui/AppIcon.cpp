@@ -1,6 +1,7 @@
 #include "ui/AppIcon.h"
 
 #include <QFont>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -8,17 +9,9 @@ namespace linkbar::ui {
 
 namespace {
 
-// Drawn on a 32-unit grid and scaled to the requested size.
-QPixmap renderIcon(int size)
+// The picture on a 32-unit grid.
+void drawIcon(QPainter& p)
 {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.scale(size / 32.0, size / 32.0);
-
     // The tile, in the green of the side bar's title strip.
     p.setPen(QPen(QColor(96, 120, 20), 1));
     p.setBrush(QColor(142, 173, 37));
@@ -37,6 +30,22 @@ QPixmap renderIcon(int size)
     p.setPen(QPen(QColor(255, 236, 140), 2));
     p.drawRoundedRect(QRectF(7, 22, 11, 6), 3, 3);
     p.drawRoundedRect(QRectF(14, 22, 11, 6), 3, 3);
+}
+
+// The picture `size` pixels wide, drawn for a screen of `ratio` screen pixels to the pixel.
+QPixmap renderIcon(int size, qreal ratio = 1.0)
+{
+    const int pixels = qRound(size * ratio);
+    QPixmap pixmap(pixels, pixels);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.scale(pixels / 32.0, pixels / 32.0);
+        drawIcon(p);
+    }
+    pixmap.setDevicePixelRatio(ratio);
     return pixmap;
 }
 
@@ -44,7 +53,7 @@ QPixmap renderIcon(int size)
 
 QPixmap programIcon()
 {
-    return renderIcon(32);
+    return renderIcon(32, qGuiApp ? qGuiApp->devicePixelRatio() : 1.0);
 }
 
 QPixmap programIconAt(int size)
@@ -55,7 +64,7 @@ QPixmap programIconAt(int size)
 QIcon programIconSet()
 {
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64})
+    for (int size : {16, 24, 32, 48, 64, 96, 128})
         icon.addPixmap(renderIcon(size));
     return icon;
 }

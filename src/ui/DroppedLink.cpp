@@ -1,8 +1,9 @@
 #include "ui/DroppedLink.h"
 
+#include "bookmarks/HtmlText.h"
+#include "bookmarks/LinkRule.h"
+
 #include <QMimeData>
-#include <QRegularExpression>
-#include <QTextDocumentFragment>
 #include <QUrl>
 
 namespace linkbar::ui {
@@ -21,18 +22,6 @@ QString mozUrlText(const QByteArray& bytes)
         return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()),
                                   bytes.size() / 2);
     return QString::fromUtf8(bytes);
-}
-
-// The text of the first anchor of an HTML fragment.
-QString anchorText(const QString& html)
-{
-    static const QRegularExpression anchor(QStringLiteral("<a\\b[^>]*>(.*?)</a\\s*>"),
-                                           QRegularExpression::CaseInsensitiveOption |
-                                               QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = anchor.match(html);
-    if (!m.hasMatch())
-        return QString();
-    return QTextDocumentFragment::fromHtml(m.captured(1)).toPlainText().simplified();
 }
 
 } // namespace
@@ -64,7 +53,7 @@ std::optional<DroppedLink> DroppedLink::from(const QMimeData* data)
     if (link.url.isEmpty())
         return std::nullopt;
     if (link.title.isEmpty() && !html.isEmpty())
-        link.title = anchorText(html);
+        link.title = bookmarks::anchorText(html, qsizetype{4} * bookmarks::kLongestName);
     return link;
 }
 

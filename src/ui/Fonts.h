@@ -8,7 +8,7 @@ namespace linkbar::ui {
 // Call once after the QApplication exists.
 void installFontSubstitutions();
 
-// "宋体" with the given character height in pixels (never scaled with the display's DPI).
+// "宋体" with the given character height in pixels, scaled with the desktop like every size.
 QFont songTi(int pixelHeight);
 
 } // namespace linkbar::ui

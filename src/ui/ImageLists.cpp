@@ -1,5 +1,7 @@
 #include "ui/ImageLists.h"
 
+#include "ui/PictureIcon.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -7,21 +9,10 @@ namespace linkbar::ui {
 
 namespace {
 
-QPixmap blank()
+// A picture drawn by `draw` on a 16 x 16 grid, on a transparent ground, at any size.
+template <typename Draw> QIcon picture(Draw draw)
 {
-    QPixmap pixmap(ImageLists::kSize, ImageLists::kSize);
-    pixmap.fill(Qt::transparent);
-    return pixmap;
-}
-
-// A 16 x 16 picture drawn by `draw` on a transparent ground.
-template <typename Draw> QPixmap picture(Draw draw)
-{
-    QPixmap pixmap = blank();
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    draw(p);
-    return pixmap;
+    return PictureIcon::drawn(draw, ImageLists::kSize);
 }
 
 void drawFolder(QPainter& p)
@@ -85,17 +76,17 @@ void drawArrow(QPainter& p, const QColor& colour, const QRectF& box, qreal shaft
                    QPointF(neck, shaftBottom), QPointF(box.left(), shaftBottom)}));
 }
 
-QPixmap category()
+QIcon category()
 {
     return picture([](QPainter& p) { drawFolder(p); });
 }
 
-QPixmap entry()
+QIcon entry()
 {
     return picture([](QPainter& p) { drawPage(p); });
 }
 
-QPixmap selectedEntry()
+QIcon selectedEntry()
 {
     return picture([](QPainter& p) {
         drawPage(p);
@@ -104,7 +95,7 @@ QPixmap selectedEntry()
     });
 }
 
-QPixmap addEntry()
+QIcon addEntry()
 {
     return picture([](QPainter& p) {
         p.translate(-2, 0);
@@ -114,7 +105,7 @@ QPixmap addEntry()
     });
 }
 
-QPixmap addCategory()
+QIcon addCategory()
 {
     return picture([](QPainter& p) {
         drawFolder(p);
@@ -122,7 +113,7 @@ QPixmap addCategory()
     });
 }
 
-QPixmap deleteImage()
+QIcon deleteImage()
 {
     return picture([](QPainter& p) {
         p.setPen(QPen(QColor(200, 30, 30), 3, Qt::SolidLine, Qt::RoundCap));
@@ -131,7 +122,7 @@ QPixmap deleteImage()
     });
 }
 
-QPixmap help()
+QIcon help()
 {
     return picture([](QPainter& p) {
         p.setPen(QPen(QColor(20, 70, 160), 1));
@@ -151,7 +142,7 @@ QPixmap help()
     });
 }
 
-QPixmap windowSize()
+QIcon windowSize()
 {
     return picture([](QPainter& p) {
         p.setPen(QPen(QColor(60, 60, 60), 1));
@@ -166,7 +157,7 @@ QPixmap windowSize()
     });
 }
 
-QPixmap exitImage()
+QIcon exitImage()
 {
     return picture([](QPainter& p) {
         // A door standing open, with an arrow leaving through it.
@@ -182,12 +173,12 @@ QPixmap exitImage()
 
 } // namespace
 
-QList<QPixmap> ImageLists::treeImages()
+QList<QIcon> ImageLists::treeImages()
 {
     return {category(), entry(), selectedEntry()};
 }
 
-QList<QPixmap> ImageLists::toolImages()
+QList<QIcon> ImageLists::toolImages()
 {
     return {addEntry(), addCategory(), deleteImage(), help(), windowSize(), exitImage()};
 }

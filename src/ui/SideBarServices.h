@@ -24,6 +24,8 @@ struct SideBarServices
     // The bundled HTML help; empty for none.
     QString helpFolder;
     QString favoritesFolder;
+    // The home folder whose browsers' bookmarks are looked for; empty for the user's own.
+    QString homeFolder;
     platform::AddressOpener* opener = nullptr;
     platform::HelpViewer* helpViewer = nullptr;
     MessageBoxes* messageBoxes = nullptr;

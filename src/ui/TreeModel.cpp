@@ -3,9 +3,11 @@
 #include "model/AddressBook.h"
 #include "model/Node.h"
 #include "platform/TextCodec.h"
+#include "ui/PictureIcon.h"
 
 #include <QCoreApplication>
 #include <QMimeData>
+#include <QPainter>
 
 namespace linkbar::ui {
 
@@ -26,8 +28,8 @@ QByteArray dragOwner(const TreeModel* model)
 
 } // namespace
 
-TreeModel::TreeModel(AddressBook& book, QList<QPixmap> images, QObject* parent)
-    : QAbstractItemModel(parent), m_book(book), m_images(std::move(images))
+TreeModel::TreeModel(AddressBook& book, QList<QIcon> images, QObject* parent)
+    : QAbstractItemModel(parent), m_book(book), m_images(std::move(images)), m_filter(book)
 {
     m_book.setObserver(this);
 }
@@ -37,10 +39,51 @@ TreeModel::~TreeModel()
     m_book.setObserver(nullptr);
 }
 
+void TreeModel::filterBy(const QString& text)
+{
+    beginResetModel();
+    if (!m_filtered)
+        m_filter.forgetKept();
+    m_filtered = true;
+    m_filter.setQuery(text);
+    m_filter.run();
+    endResetModel();
+}
+
+void TreeModel::clearFilter()
+{
+    if (!m_filtered)
+        return;
+    beginResetModel();
+    m_filtered = false;
+    m_filter.forgetKept();
+    endResetModel();
+}
+
+void TreeModel::filterAboutToChange()
+{
+    m_filter.invalidateIndex();
+    if (m_filtered)
+        beginResetModel();
+}
+
+void TreeModel::filterChanged()
+{
+    if (!m_filtered)
+        return;
+    m_filter.run();
+    endResetModel();
+}
+
 Node* TreeModel::nodeAt(const QModelIndex& index) const
 {
     if (!index.isValid() || index.model() != this)
         return nullptr;
+    if (m_filtered) {
+        const auto slot = index.internalId();
+        return slot > 0 && slot < quintptr(m_filter.slotCount()) ? m_filter.node(int(slot))
+                                                                 : nullptr;
+    }
     return static_cast<Node*>(index.internalPointer());
 }
 
@@ -48,6 +91,10 @@ QModelIndex TreeModel::indexOf(const Node* node) const
 {
     if (node == nullptr)
         return {};
+    if (m_filtered) {
+        const int slot = m_filter.slotOf(node);
+        return slot > 0 ? createIndex(m_filter.row(slot), 0, quintptr(slot)) : QModelIndex();
+    }
     return createIndex(rowOf(node), 0, const_cast<Node*>(node));
 }
 
@@ -80,6 +127,12 @@ QModelIndex TreeModel::index(int row, int column, const QModelIndex& parent) con
 {
     if (column != 0 || row < 0 || parent.column() > 0)
         return {};
+    if (m_filtered) {
+        const int slot = parent.isValid() ? int(parent.internalId()) : 0;
+        if (row >= m_filter.childCount(slot))
+            return {};
+        return createIndex(row, 0, quintptr(m_filter.child(slot, row)));
+    }
     const Node* p = nodeAt(parent);
     const int count = p ? p->childCount() : m_book.categoryCount();
     if (row >= count)
@@ -92,6 +145,12 @@ QModelIndex TreeModel::index(int row, int column, const QModelIndex& parent) con
 
 QModelIndex TreeModel::parent(const QModelIndex& child) const
 {
+    if (m_filtered) {
+        if (!child.isValid() || child.model() != this)
+            return {};
+        const int slot = m_filter.parentSlot(int(child.internalId()));
+        return slot > 0 ? createIndex(m_filter.row(slot), 0, quintptr(slot)) : QModelIndex();
+    }
     const Node* node = nodeAt(child);
     if (node == nullptr)
         return {};
@@ -102,6 +161,8 @@ int TreeModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.column() > 0)
         return 0;
+    if (m_filtered)
+        return m_filter.childCount(parent.isValid() ? int(parent.internalId()) : 0);
     const Node* p = nodeAt(parent);
     return p ? p->childCount() : m_book.categoryCount();
 }
@@ -199,27 +260,54 @@ QIcon TreeModel::iconFor(int image, int selectedImage) const
     auto it = m_icons.find(key);
     if (it != m_icons.end())
         return it->second;
-    QIcon icon;
-    if (image >= 0 && image < m_images.size())
-        icon.addPixmap(m_images[image], QIcon::Normal);
-    if (selectedImage >= 0 && selectedImage < m_images.size())
-        icon.addPixmap(m_images[selectedImage], QIcon::Selected);
+    const QIcon normal = m_images.value(image);
+    const QIcon selected = m_images.value(selectedImage);
+    QIcon icon = normal;
+    if (!selected.isNull() && selectedImage != image) {
+        icon = QIcon(
+            new PictureIcon([normal, selected](QPainter& p, const QRectF& box, QIcon::Mode mode) {
+                (mode == QIcon::Selected ? selected : normal).paint(&p, box.toRect());
+            }));
+    }
     m_icons.emplace(key, icon);
     return icon;
 }
 
 void TreeModel::nodesAboutToBeInserted(Node* parent, int first, int last)
 {
+    if (m_filtered) {
+        m_insertParent = parent;
+        m_insertFirst = first;
+        m_insertLast = last;
+        filterAboutToChange();
+        return;
+    }
+    m_filter.invalidateIndex();
     beginInsertRows(indexOf(parent), first, last);
 }
 
 void TreeModel::nodesInserted()
 {
+    if (m_filtered) {
+        // A node a command added; not the many a refresh or an import brings.
+        if (m_insertFirst == m_insertLast)
+            m_filter.keep(m_insertParent ? m_insertParent->child(m_insertFirst)
+                                         : m_book.category(m_insertFirst));
+        filterChanged();
+        return;
+    }
     endInsertRows();
 }
 
 void TreeModel::nodesAboutToBeRemoved(Node* parent, int first, int last)
 {
+    if (m_filtered) {
+        for (int row = first; row <= last; ++row)
+            m_filter.forgetSubtree(parent ? parent->child(row) : m_book.category(row));
+        filterAboutToChange();
+        return;
+    }
+    m_filter.invalidateIndex();
     beginRemoveRows(indexOf(parent), first, last);
 }
 
@@ -227,11 +315,20 @@ void TreeModel::nodesRemoved()
 {
     // The removed nodes are about to be destroyed: forget their hints.
     m_rowHints.clear();
+    if (m_filtered) {
+        filterChanged();
+        return;
+    }
     endRemoveRows();
 }
 
 void TreeModel::nodeAboutToBeMoved(Node* oldParent, int from, Node* newParent, int before)
 {
+    if (m_filtered) {
+        filterAboutToChange();
+        return;
+    }
+    m_filter.invalidateIndex();
     // A moved row keeps its place in the view's selection and its open branches.
     m_moveAsReset = !beginMoveRows(indexOf(oldParent), from, from, indexOf(newParent), before);
     if (m_moveAsReset)
@@ -240,6 +337,10 @@ void TreeModel::nodeAboutToBeMoved(Node* oldParent, int from, Node* newParent, i
 
 void TreeModel::nodeMoved()
 {
+    if (m_filtered) {
+        filterChanged();
+        return;
+    }
     if (m_moveAsReset) {
         m_rowHints.clear();
         endResetModel();
@@ -250,18 +351,26 @@ void TreeModel::nodeMoved()
 
 void TreeModel::nodeTextChanged(Node* node)
 {
+    m_filter.invalidateIndex();
+    if (m_filtered)
+        m_filter.keep(node);
     const QModelIndex i = indexOf(node);
     emit dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
 }
 
 void TreeModel::aboutToReset()
 {
+    m_filter.invalidateIndex();
+    // Any node may go: none is kept in sight by its address any more.
+    m_filter.forgetKept();
     beginResetModel();
 }
 
 void TreeModel::resetDone()
 {
     m_rowHints.clear();
+    if (m_filtered)
+        m_filter.run();
     endResetModel();
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "model/AddressBookObserver.h"
+#include "search/BookFilter.h"
 
 #include <QAbstractItemModel>
 #include <QIcon>
 #include <QList>
-#include <QPixmap>
 #include <functional>
 #include <map>
 #include <unordered_map>
@@ -34,7 +34,7 @@ public:
 
     // `images` are the tree's pictures; a node shows images[imageIndex], and
     // images[selectedImageIndex] while it is selected.
-    TreeModel(AddressBook& book, QList<QPixmap> images, QObject* parent = nullptr);
+    TreeModel(AddressBook& book, QList<QIcon> images, QObject* parent = nullptr);
     ~TreeModel() override;
 
     AddressBook& book() const { return m_book; }
@@ -48,6 +48,14 @@ public:
     // The node a drag from this tree carries, or nullptr for anything else (another program's
     // drag, another side bar's, a node that is gone).
     Node* draggedNode(const QMimeData* data) const;
+
+    // Shows only what a search for `text` finds (search::BookFilter), expanded rows aside,
+    // until clearFilter(). While filtered, every change of the book shows as a reset, and a node
+    // added or renamed stays in sight whatever the search.
+    void filterBy(const QString& text);
+    void clearFilter();
+    bool isFiltered() const { return m_filtered; }
+    const search::BookFilter& filter() const { return m_filter; }
 
     Node* nodeAt(const QModelIndex& index) const;
     QModelIndex indexOf(const Node* node) const;
@@ -79,7 +87,7 @@ private:
     QIcon iconFor(int image, int selectedImage) const;
 
     AddressBook& m_book;
-    QList<QPixmap> m_images;
+    QList<QIcon> m_images;
     EditGuard m_editGuard;
     EditCommit m_editCommit;
     DragGuard m_dragGuard;
@@ -88,6 +96,16 @@ private:
     // trusted, so a stale one only costs a search; it keeps parent() cheap among many siblings.
     mutable std::unordered_map<const Node*, int> m_rowHints;
     bool m_moveAsReset = false; // a move the view could not follow row by row
+
+    // While filtered an index carries its slot in m_filter instead of its node.
+    search::BookFilter m_filter;
+    bool m_filtered = false;
+    // The rows being inserted while filtered, kept in sight once they are in.
+    Node* m_insertParent = nullptr;
+    int m_insertFirst = 0;
+    int m_insertLast = 0;
+    void filterAboutToChange();
+    void filterChanged();
 };
 
 } // namespace linkbar::ui

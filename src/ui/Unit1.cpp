@@ -9,6 +9,7 @@
 #include "ui/ImageLists.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ModalFocusReturn.h"
+#include "ui/TreeFilter.h"
 #include "ui/TreeModel.h"
 
 #include <QAction>
@@ -41,6 +42,12 @@ const char kSaveQuestion[] = "退出时保存 e 址列表吗?";
 // When, after the first show, the window system's idea of the position is compared with the
 // program's.
 constexpr int kPositionChecksMs[] = {300, 1500};
+// Data files someone else changed since the load; their names follow.
+const char kChangedQuestion[] = "数据文件在读入以后被别的程序改过：\n%1\n\n要怎样保存?";
+// Where the book went when both were kept; the paths follow.
+const char kSavedAsideNotice[] = "别的程序改过的文件没有动，您的列表另存为：";
+// The files a load did not take in whole, kept beside the saved ones; their paths follow.
+const char kKeptCopiesNotice[] = "数据文件没有完整读入，原来的文件已另存为：";
 
 bool liesInside(QModelIndex index, const QModelIndex& ancestor)
 {
@@ -90,7 +97,10 @@ Tlinkbarfrm::Tlinkbarfrm(const SideBarServices& services, QWidget* parent)
 
     createControls();
     createMenu();
+    createBrowserMenu();
     setUpDrops();
+    m_treeFilter = new TreeFilter(
+        TreeView1, m_model.get(), [this] { TreeView1DblClick(); }, this);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -155,14 +165,18 @@ void Tlinkbarfrm::FormCreate()
     storage::LoadReport report;
     const Status loaded = storage::LoadAddressBook(m_book, m_services.dataFolder, &report);
     m_loadedWhole = report.whole;
+    m_onDisk = std::move(report.disk);
     if (!loaded)
         showException(loaded.message());
 }
 
 void Tlinkbarfrm::FormShow()
 {
-    FolderList = favorites::CollectFavoritesFolders(m_services.favoritesFolder);
-    favorites::RebuildFavoritesCategory(m_book, FolderList);
+    // linkbar.ini may name a browser as the category's source instead of the Favorites folder.
+    if (!rebuildFavoritesFromBrowser()) {
+        FolderList = favorites::CollectFavoritesFolders(m_services.favoritesFolder);
+        favorites::RebuildFavoritesCategory(m_book, FolderList);
+    }
     if (Node* node = selectedNode())
         TreeView1->collapse(m_model->indexOf(node));
 }
@@ -171,15 +185,39 @@ bool Tlinkbarfrm::FormCloseQuery()
 {
     switch (m_services.messageBoxes->askYesNoCancel(this, QString::fromUtf8(kSaveQuestion))) {
     case MessageBoxes::Answer::Yes: {
+        // Files someone else changed since the load are not overwritten without asking.
+        const QStringList changed = storage::ChangedOnDisk(m_services.dataFolder, m_onDisk);
+        if (!changed.isEmpty()) {
+            const QString question =
+                QString::fromUtf8(kChangedQuestion).arg(changed.join(QLatin1Char('\n')));
+            switch (m_services.messageBoxes->askConflict(this, question)) {
+            case MessageBoxes::Conflict::Overwrite:
+                break;
+            case MessageBoxes::Conflict::KeepTheirs:
+                return true;
+            case MessageBoxes::Conflict::KeepBoth:
+                return saveAside();
+            case MessageBoxes::Conflict::Cancel:
+                return false;
+            }
+        }
         // Files the load did not take in whole are kept beside the new ones, not overwritten.
+        QStringList kept;
         const Status saved = storage::SaveAddressBook(
             m_book, m_services.dataFolder,
-            m_loadedWhole ? storage::OldFiles::Replace : storage::OldFiles::KeepCopies);
+            m_loadedWhole ? storage::OldFiles::Replace : storage::OldFiles::KeepCopies, &kept);
+        if (!kept.isEmpty()) {
+            QString notice = QString::fromUtf8(kKeptCopiesNotice);
+            for (const QString& path : std::as_const(kept))
+                notice += QLatin1Char('\n') + QDir::toNativeSeparators(path);
+            m_services.messageBoxes->showNotice(this, notice);
+        }
         if (!saved) {
             showException(saved.message());
             return false;
         }
         m_loadedWhole = true;
+        m_onDisk = storage::DataFilesOnDisk(m_services.dataFolder);
         return true;
     }
     case MessageBoxes::Answer::Cancel:
@@ -187,6 +225,21 @@ bool Tlinkbarfrm::FormCloseQuery()
     default:
         return true;
     }
+}
+
+bool Tlinkbarfrm::saveAside()
+{
+    QStringList paths;
+    const Status saved = storage::SaveAddressBookAside(m_book, m_services.dataFolder, &paths);
+    if (!saved) {
+        showException(saved.message());
+        return false;
+    }
+    QString notice = QString::fromUtf8(kSavedAsideNotice);
+    for (const QString& path : std::as_const(paths))
+        notice += QLatin1Char('\n') + QDir::toNativeSeparators(path);
+    m_services.messageBoxes->showNotice(this, notice);
+    return true;
 }
 
 void Tlinkbarfrm::commitData(QSessionManager& manager)
@@ -277,7 +330,8 @@ void Tlinkbarfrm::singleExpand(const QItemSelection& selected, const QItemSelect
     // Driven by the selection, not the current index: the tree makes a node current without
     // selecting it when it gets the focus, and that must not open it.
     const QModelIndexList now = selected.indexes();
-    if (now.isEmpty())
+    // While a search shows its matches, every category stays open.
+    if (now.isEmpty() || m_treeFilter->isOpen())
         return;
     const QModelIndex current = now.first();
     TreeView1->expand(current);
@@ -323,6 +377,8 @@ bool Tlinkbarfrm::eventFilter(QObject* watched, QEvent* event)
     if (watched == windowHandle()) {
         if (event->type() == QEvent::Move)
             windowSystemMoved(static_cast<QMoveEvent*>(event)->pos());
+        else
+            windowSystemPointer(event);
     } else if (watched == TreeView1) {
         if (event->type() == QEvent::KeyPress)
             return TreeView1KeyDown(static_cast<QKeyEvent*>(event));

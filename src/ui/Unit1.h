@@ -1,29 +1,20 @@
-// The side bar's commands. The designer names say nothing of their roles; this is the map
-// (the table in Unit1Controls.cpp builds the tool bar and the menu from the same rows):
-//
-//   command          tool button   menu item  key     handler
-//   open             -             N8         Ctrl+Z  TreeView1DblClick (also double click, Enter)
-//   add entry        ToolButton1   N3         Ctrl+A  ToolButton1Click
-//   add category     ToolButton2   N9         Ctrl+F  ToolButton2Click
-//   modify address   -             N5         F4      N5Click
-//   delete           ToolButton3   N2         Del     ToolButton3Click
-//   rename           -             N4         F2      N4Click
-//   window width     ToolButton6   N13        F3      ToolButton6Click
-//   refresh          -             N12        F5      FormShow
-//   help and about   ToolButton4   N11        F1      ToolButton4Click
-//   exit             ToolButton5   N7         -       ToolButton5Click, N7Click
-//
-// N1, N6 and N10 are the menu's separators. The tool bar reads, from the left: ToolButton2,
-// ToolButton1, ToolButton3, ToolButton4, ToolButton6, ToolButton5.
+// The side bar's commands. The designer names say nothing of their roles: `kCommands` in
+// Unit1Controls.cpp is the map, one row per command with its role, menu item, tool button and
+// place on the tool bar, caption, key and handler. The menu, the keys and the tool bar are built
+// from it, so it is the one copy; tests/ui/tst_sidebar.cpp checks what comes out. "open" also
+// answers a double click and Enter (TreeView1DblClick).
 #pragma once
 
+#include "browsers/BrowserImport.h"
 #include "model/AddressBook.h"
+#include "storage/DataFiles.h"
 #include "ui/DockingRule.h"
 #include "ui/SideBarServices.h"
 
+#include <QIcon>
 #include <QList>
 #include <QPersistentModelIndex>
-#include <QPixmap>
+#include <QPointF>
 #include <QStringList>
 #include <QWidget>
 #include <memory>
@@ -51,6 +42,7 @@ namespace linkbar::ui {
 class TForm2;
 class TForm3;
 class TForm4;
+class TreeFilter;
 class TreeModel;
 
 // The side bar: a narrow, borderless, always-on-top window holding the address book's tree.
@@ -77,6 +69,8 @@ public:
 
     AddressBook& book() { return m_book; }
     TreeModel* treeModel() const { return m_model.get(); }
+    // Search as you type in the tree.
+    TreeFilter* treeFilter() const { return m_treeFilter; }
     const SideBarServices& services() const { return m_services; }
     // The Favorites folder and its sub-folders, as the last show step found them.
     const QStringList& folderList() const { return FolderList; }
@@ -117,8 +111,8 @@ public:
     QAction* N7 = nullptr;
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
-    QList<QPixmap> ImageList1;
-    QList<QPixmap> ImageList2;
+    QList<QIcon> ImageList1;
+    QList<QIcon> ImageList2;
 
     // The dialogs (set by setDialogs).
     TForm2* Form2 = nullptr;
@@ -183,6 +177,14 @@ public:
     // The monitor the side bar docks on: the one that holds its top edge.
     QRect monitorArea() const;
 
+    // Imports the browser profile or bookmark file at `path` without a question, as a later
+    // start asks (Unit1Browsers.cpp); answers "imported N M" (imported, skipped as duplicates)
+    // or "failed " and the reason.
+    QByteArray importForRequest(const QString& path);
+    // The pop-up menu's "收藏夹来源" submenu and "从浏览器导入…" command.
+    QMenu* favoritesSourceMenu() const { return m_sourceMenu; }
+    QAction* browserImportCommand() const { return m_importCommand; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -198,6 +200,8 @@ private:
     bool showTreeToolTip(QHelpEvent* event);
     void showPopupMenu(const QPoint& globalPos);
     void commitData(QSessionManager& manager);
+    // Saves the book beside data files someone else changed, and says where.
+    bool saveAside();
     int screenHeight() const;
     // Moves and the release of the title strip while it drags the window itself.
     void followTitleDrag(QMouseEvent* event);
@@ -223,10 +227,12 @@ private:
     SideBarServices m_services;
     AddressBook m_book;
     std::unique_ptr<TreeModel> m_model; // destroyed before the book it presents
+    TreeFilter* m_treeFilter = nullptr;
     QStringList FolderList;
     bool m_placed = false;        // centred on the screen at the first show
     bool m_sessionEnding = false; // the log-out question was answered: close without asking
     bool m_loadedWhole = false;   // the load took in both data files whole
+    storage::DiskState m_onDisk;  // the data files as loaded or last saved
     Qt::MouseButton m_dragButton = Qt::NoButton; // the button dragging by the title strip
     QPoint m_dragStart;                          // where the pointer was pressed
     QPoint m_dragOffset;                         // pointer position less the window's
@@ -235,6 +241,12 @@ private:
     // a request: a window manager may place the window elsewhere, or leave it where it is.
     std::optional<int> m_reportedTop;
     void windowSystemMoved(const QPoint& pos);
+    // The pointer as the window system last reported it inside the side bar, to a fraction of a
+    // pixel; nothing once it has left.
+    std::optional<QPointF> m_pointerInside;
+    void windowSystemPointer(QEvent* event);
+    // The pointer's position, in the pixel it lies in.
+    QPoint pointerPosition() const;
     // Pointer watch: ticks in a row that found nothing changed, and what the last one found.
     int m_quietTicks = 0;
     bool m_wasOver = false;
@@ -262,6 +274,18 @@ private:
     bool dropBookmarkFile(const QString& path, bool commit);
     QFrame* m_dropMark = nullptr;      // where a drop would land
     QPersistentModelIndex m_dragHover; // opened when a drag rests on it
+
+    // Browsers' bookmarks (Unit1Browsers.cpp).
+    void createBrowserMenu();
+    void fillSourceMenu();
+    void chooseFavoritesSource(const QString& source);
+    // The show step's rebuild when the Favorites category comes from a browser; answers false
+    // when it comes from the Favorites folder.
+    bool rebuildFavoritesFromBrowser();
+    void importFromBrowser();
+    void showImported(const browsers::BrowserImport::Result& result);
+    QMenu* m_sourceMenu = nullptr;
+    QAction* m_importCommand = nullptr;
 };
 
 } // namespace linkbar::ui

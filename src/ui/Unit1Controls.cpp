@@ -107,7 +107,7 @@ QToolButton* makeToolButton(Form& form, QWidget* toolBar, const Command& command
     button->setFocusPolicy(Qt::NoFocus);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setIconSize(QSize(ImageLists::kSize, ImageLists::kSize));
-    button->setIcon(QIcon(form.ImageList2.value(command.toolImage)));
+    button->setIcon(form.ImageList2.value(command.toolImage));
     button->setToolTip(QString::fromUtf8(command.caption));
     button->setFixedSize(kToolButtonWidth, kToolButtonHeight);
     QObject::connect(button, &QToolButton::clicked, &form, command.handler);

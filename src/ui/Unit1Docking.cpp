@@ -22,6 +22,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <QtMath>
 #include <algorithm>
 
 namespace linkbar::ui {
@@ -159,9 +160,36 @@ void Tlinkbarfrm::checkPosition()
         m_positionCheck->start(kPositionCheckMs);
 }
 
+void Tlinkbarfrm::windowSystemPointer(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Enter:
+    case QEvent::MouseMove:
+        m_pointerInside = static_cast<QSinglePointEvent*>(event)->globalPosition();
+        break;
+    case QEvent::Leave:
+        m_pointerInside.reset();
+        break;
+    default:
+        break;
+    }
+}
+
+QPoint Tlinkbarfrm::pointerPosition() const
+{
+    // Positions are whole pixels, rounded from the screen's own: on a screen of two screen
+    // pixels to the pixel, the last screen row of the hidden side bar's strip lies at 4.5
+    // pixels, which rounds to the pixel below the side bar. Where the window system's last
+    // report inside the side bar still stands, its fraction tells the pixel the pointer is in.
+    const QPoint rounded = QCursor::pos();
+    if (m_pointerInside && m_pointerInside->toPoint() == rounded)
+        return QPoint(qFloor(m_pointerInside->x()), qFloor(m_pointerInside->y()));
+    return rounded;
+}
+
 void Tlinkbarfrm::Timer1Timer()
 {
-    const bool reallyOver = pointerOver(QCursor::pos());
+    const bool reallyOver = pointerOver(pointerPosition());
     if (m_held) {
         if (reallyOver)
             m_heldPointerCame = true;

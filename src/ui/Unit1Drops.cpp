@@ -13,16 +13,21 @@
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QScrollBar>
+#include <QThread>
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace linkbar::ui {
 
@@ -30,6 +35,16 @@ namespace {
 
 const char kImportQuestionStart[] = "导入 ";
 const char kImportQuestionEnd[] = " 个书签?";
+// Told under the question when the file went beyond what is read of one.
+const char kFlattenedNote[] =
+    "\n文件夹嵌套超过 %1 层或多于 %2 个：更深或多出的文件夹里的书签放入外层文件夹。";
+const char kCutNote[] = "\n文件中的书签多于 %1 个：其余的不导入。";
+const char kReadingBookmarks[] = "正在读取书签文件...";
+const char kCancel[] = "取消";
+// The progress bar shows when reading a file takes longer than this (ms).
+constexpr int kProgressDelay = 400;
+// Set on the side bar while a bookmark file is read.
+const char kImporting[] = "importingBookmarks";
 // What the Add command says when the address list cannot take the new line.
 const char kAddEntryFailed[] = "请\"新建分类\"或先选中\"分类\"!";
 
@@ -241,26 +256,89 @@ bool Tlinkbarfrm::dropNode(Node* node, const QPoint& pos, bool commit)
     return true;
 }
 
-// A bookmark file is imported after one question; a page that is not one is refused.
+namespace {
+
+// What reading a bookmark file gave: the import it makes, and whether limits left part of the
+// file out.
+struct FileImport
+{
+    std::optional<bookmarks::BookmarkImport> import;
+    bool flattened = false;
+    bool cut = false;
+};
+
+// Reads the file and its links; the file is hostile input, and this runs on a worker thread.
+void readBookmarkFile(const QString& path, FileImport& out)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestBookmarkFile)
+        return;
+    const QByteArray bytes = file.read(kLargestBookmarkFile + 1);
+    if (bytes.size() > kLargestBookmarkFile)
+        return;
+    const std::optional<bookmarks::BookmarkFile> parsed = bookmarks::BookmarkFile::parse(bytes);
+    if (!parsed)
+        return;
+    out.import.emplace(*parsed, QFileInfo(path).completeBaseName());
+    out.flattened = parsed->flattened;
+    out.cut = parsed->cut;
+}
+
+} // namespace
+
+// A bookmark file is imported after one question; a page that is not one is refused. The file
+// is read on a worker thread, with a progress bar when that takes more than a moment; the bar
+// goes on repainting and docking meanwhile, and takes no other file until it is done.
 bool Tlinkbarfrm::dropBookmarkFile(const QString& path, bool commit)
 {
+    if (property(kImporting).toBool())
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     if (!commit)
         return bookmarks::BookmarkFile::looksLikeOne(file.read(256));
-    if (file.size() > kLargestBookmarkFile)
+    file.close();
+
+    setProperty(kImporting, true);
+    auto read = std::make_shared<FileImport>();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    QThread* worker = QThread::create([read, done, path] {
+        readBookmarkFile(path, *read);
+        done->store(true);
+    });
+    QEventLoop wait;
+    QProgressDialog progress(QString::fromUtf8(kReadingBookmarks), QString::fromUtf8(kCancel), 0, 0,
+                             this);
+    progress.setObjectName(QStringLiteral("BookmarkProgress"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(kProgressDelay);
+    progress.setAutoReset(false);
+    connect(worker, &QThread::finished, &wait, &QEventLoop::quit);
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    connect(&progress, &QProgressDialog::canceled, &wait, &QEventLoop::quit);
+    QTimer::singleShot(kProgressDelay, &progress, [&progress, done] {
+        if (!done->load())
+            progress.show();
+    });
+    worker->start();
+    if (!done->load())
+        wait.exec();
+    progress.hide();
+    setProperty(kImporting, false);
+    // Cancelled: the worker ends on its own, and what it read is dropped.
+    if (!done->load() || !read->import || read->import->entryCount() == 0)
         return false;
-    const std::optional<bookmarks::BookmarkFile> parsed =
-        bookmarks::BookmarkFile::parse(file.readAll());
-    if (!parsed)
-        return false;
-    const bookmarks::BookmarkImport import(*parsed, QFileInfo(path).completeBaseName());
-    if (import.entryCount() == 0)
-        return false;
-    const QString question = QString::fromUtf8(kImportQuestionStart) +
-                             QString::number(import.entryCount()) +
-                             QString::fromUtf8(kImportQuestionEnd);
+
+    const bookmarks::BookmarkImport& import = *read->import;
+    QString question = QString::fromUtf8(kImportQuestionStart) +
+                       QString::number(import.entryCount()) + QString::fromUtf8(kImportQuestionEnd);
+    if (read->flattened)
+        question += QString::fromUtf8(kFlattenedNote)
+                        .arg(bookmarks::BookmarkFile::kDeepestFolder)
+                        .arg(bookmarks::BookmarkFile::kMostFolders);
+    if (read->cut)
+        question += QString::fromUtf8(kCutNote).arg(bookmarks::BookmarkFile::kMostLinks);
     if (m_services.messageBoxes->askYesNo(this, question) != MessageBoxes::Answer::Yes)
         return false;
     const AddressBook::AddResult added = import.addTo(m_book);

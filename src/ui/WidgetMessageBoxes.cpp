@@ -5,10 +5,16 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace linkbar::ui {
 
 namespace {
+
+// The choices for data files changed by someone else.
+const char kOverwriteButton[] = "用我的覆盖";
+const char kKeepTheirsButton[] = "保留他们的";
+const char kKeepBothButton[] = "两份都保留";
 
 // Questions carry the information style's own title.
 const char kQuestionTitle[] = "Information";
@@ -82,6 +88,29 @@ MessageBoxes::Answer WidgetMessageBoxes::askYesNo(QWidget* parent, const QString
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
     return toAnswer(box.exec());
+}
+
+MessageBoxes::Conflict WidgetMessageBoxes::askConflict(QWidget* parent, const QString& question)
+{
+    QMessageBox box(QMessageBox::Information, QString::fromLatin1(kQuestionTitle), question,
+                    QMessageBox::NoButton, parent, kBoxFlags);
+    new ScreenCentring(&box);
+    QPushButton* overwrite =
+        box.addButton(QString::fromUtf8(kOverwriteButton), QMessageBox::DestructiveRole);
+    QPushButton* theirs =
+        box.addButton(QString::fromUtf8(kKeepTheirsButton), QMessageBox::RejectRole);
+    QPushButton* both = box.addButton(QString::fromUtf8(kKeepBothButton), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(both);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == overwrite)
+        return Conflict::Overwrite;
+    if (box.clickedButton() == theirs)
+        return Conflict::KeepTheirs;
+    if (box.clickedButton() == both)
+        return Conflict::KeepBoth;
+    return Conflict::Cancel;
 }
 
 } // namespace linkbar::ui

@@ -12,6 +12,7 @@ public:
     void showNotice(QWidget* parent, const QString& text) override;
     Answer askYesNoCancel(QWidget* parent, const QString& question) override;
     Answer askYesNo(QWidget* parent, const QString& question) override;
+    Conflict askConflict(QWidget* parent, const QString& question) override;
 
     // The program's title: the executable's file name without its folder, cut at its first
     // ".", every letter after the first in lower case.

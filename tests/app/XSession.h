@@ -248,12 +248,13 @@ inline QProcessEnvironment environmentWithout(const QStringList& names)
     return env;
 }
 
-// For the program under test: the X server of this test, never a Wayland one, and a home folder
-// of the test's own (its Favorites folder is there).
+// For the program under test: the X server of this test, never a Wayland one, at the scale the
+// server's resources give, and a home folder of the test's own (its Favorites folder is there).
 inline QProcessEnvironment programEnvironment(const QString& home)
 {
     QProcessEnvironment env = environmentWithout(
-        {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "QT_ENABLE_HIGHDPI_SCALING"});
+        {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "QT_ENABLE_HIGHDPI_SCALING",
+         "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_SCALE_FACTOR_ROUNDING_POLICY"});
     env.insert(QStringLiteral("HOME"), home);
     return env;
 }

@@ -1,12 +1,18 @@
 // The program's command line, run as a user runs it: with no display at all.
 #include "XSession.h"
 #include "platform/TextCodec.h"
+#include "support/BrowserFixtures.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 using linkbar::platform::toAnsi;
 using namespace xsession;
+using testsupport::fileNames;
 
 namespace {
 
@@ -28,6 +34,14 @@ private slots:
     void options();
     void exportHtml();
     void exportWithoutDataFiles();
+    void exportWithAPlantedJournal();
+    void exportRefusals_data();
+    void exportRefusals();
+    void listBrowsers_data();
+    void listBrowsers();
+    void importBrowser();
+    void importFailures_data();
+    void importFailures();
 };
 
 void TestCommandLine::options_data()
@@ -107,6 +121,267 @@ void TestCommandLine::exportWithoutDataFiles()
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.err, QStringLiteral("linkbar: Cannot open file eadress.ead\n"));
     QVERIFY(!QFile::exists(target));
+}
+
+void TestCommandLine::exportWithAPlantedJournal()
+{
+    // A copy received with a journal that names files outside its folder: the export renames
+    // nothing, and the journal is set aside.
+    QTemporaryDir home;
+    const QString folder = home.filePath(QStringLiteral("Downloads/linkbar"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString exe = QDir(folder).filePath(QStringLiteral("linkbar"));
+    QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
+    writeFile(home.filePath(QStringLiteral(".bashrc")), "the user's own\n");
+    const QByteArray payload = "planted\n";
+    writeFile(home.filePath(QStringLiteral(".bashrc.new")), payload);
+    writeFile(QDir(folder).filePath(kTreeFile), "A\r\n");
+    writeFile(QDir(folder).filePath(kAddressFile), "A\r\n");
+    const QByteArray size = QByteArray::number(payload.size());
+    writeFile(QDir(folder).filePath(QStringLiteral("eadress.ead.journal")),
+              "linkbar commit\n" + size + "\t../../.bashrc.new\t../../.bashrc\n" + size + "\t" +
+                  QFile::encodeName(home.filePath(QStringLiteral(".bashrc.new"))) + "\t" +
+                  QFile::encodeName(home.filePath(QStringLiteral(".bashrc"))) + "\nend\n");
+
+    const Run r =
+        run(exe, {"--export-html", home.filePath(QStringLiteral("out.html"))}, noDisplay());
+    QVERIFY(r.finished);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(readFile(home.filePath(QStringLiteral(".bashrc"))), QByteArray("the user's own\n"));
+    QCOMPARE(readFile(home.filePath(QStringLiteral(".bashrc.new"))), payload);
+    QCOMPARE(readFile(QDir(folder).filePath(kTreeFile)), QByteArray("A\r\n"));
+    QCOMPARE(readFile(QDir(folder).filePath(kAddressFile)), QByteArray("A\r\n"));
+    QVERIFY(!QFile::exists(QDir(folder).filePath(QStringLiteral("eadress.ead.journal"))));
+    QCOMPARE(QDir(folder).entryList({QStringLiteral("eadress.ead.journal.rejected-*")}).size(),
+             qsizetype(1));
+}
+
+void TestCommandLine::exportRefusals_data()
+{
+    QTest::addColumn<QByteArray>("tree");
+    QTest::addColumn<QByteArray>("addresses");
+    QTest::addColumn<QString>("target"); // what is there beforehand: none, file, pipe, folder, link
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error"); // the start of the error output
+    QTest::addColumn<bool>("written");  // the target holds the book afterwards
+
+    const QByteArray tree = "A\r\n\ta1\r\n";
+    const QByteArray addresses = "A\r\nhttp://a1\r\n";
+    QTest::newRow("a file is replaced") << tree << addresses << "file" << 0 << "" << true;
+    QTest::newRow("a pipe stays") << tree << addresses << "pipe" << 1
+                                  << "linkbar: %1 is not a regular file" << false;
+    QTest::newRow("a folder stays")
+        << tree << addresses << "folder" << 1 << "linkbar: %1 is not a regular file" << false;
+    // (A link to a pipe, not to a real device: should the check ever fail, a test run as the
+    // superuser would replace the device.)
+    QTest::newRow("a link to a pipe stays")
+        << tree << addresses << "link" << 1 << "linkbar: %1 is not a regular file" << false;
+    QTest::newRow("a NUL in the tree file")
+        << QByteArray("A\r\n\ta1\r\n\0B\r\n", 12) << QByteArray("A\r\nhttp://a1\r\nB\r\n") << "none"
+        << 1 << "linkbar: the data files were not read whole" << true;
+    QTest::newRow("fewer address lines than nodes")
+        << QByteArray("A\r\n\ta1\r\n\ta2\r\n") << addresses << "none" << 1
+        << "linkbar: the data files were not read whole" << true;
+}
+
+void TestCommandLine::exportRefusals()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QByteArray, tree);
+    QFETCH(QByteArray, addresses);
+    QFETCH(QString, target);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    const QString exe = dir.filePath(QStringLiteral("linkbar"));
+    QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
+    writeFile(dir.filePath(kTreeFile), tree);
+    writeFile(dir.filePath(kAddressFile), addresses);
+    const QString path = dir.filePath(QStringLiteral("out.html"));
+    if (target == "file")
+        writeFile(path, "old");
+    else if (target == "pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (target == "folder")
+        QVERIFY(QDir().mkdir(path));
+    else if (target == "link") {
+        const QString pipe = dir.filePath(QStringLiteral("pipe"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY(QFile::link(pipe, path));
+    }
+
+    const Run r = run(exe, {"--export-html", path}, noDisplay());
+    QVERIFY(r.finished);
+    QCOMPARE(r.exitCode, status);
+    if (error.isEmpty())
+        QCOMPARE(r.err, QString());
+    else
+        QVERIFY2(r.err.startsWith(QString(error).replace(QStringLiteral("%1"), path)),
+                 qPrintable(r.err));
+    // (A pipe is never read here: that would wait for a writer.)
+    if (target == "file" || target == "none")
+        QCOMPARE(readFile(path).contains("<DT><H3>A</H3>"), written);
+    if (target == "pipe")
+        QVERIFY(!QFileInfo(path).isFile() && QFileInfo(path).exists());
+    if (target == "folder")
+        QVERIFY(QFileInfo(path).isDir());
+    if (target == "link")
+        QVERIFY(QFileInfo(path).isSymLink() &&
+                !QFileInfo(dir.filePath(QStringLiteral("pipe"))).isFile());
+#else
+    QSKIP("pipes and devices are Unix files");
+#endif
+}
+
+namespace {
+
+// A home folder with Firefox (one profile) and Chromium (Default), the sample links in each.
+void makeBrowsersHome(const QString& home)
+{
+    testsupport::makeFirefoxProfile(home + QStringLiteral("/.mozilla/firefox/p.default"));
+    writeFile(home + QStringLiteral("/.mozilla/firefox/profiles.ini"),
+              testsupport::profilesIni({QStringLiteral("默认=p.default")}, QString()));
+    testsupport::makeChromiumProfile(home + QStringLiteral("/.config/chromium/Default"));
+}
+
+QProcessEnvironment withHome(const QString& home)
+{
+    QProcessEnvironment env = noDisplay();
+    env.insert(QStringLiteral("HOME"), home);
+    env.remove(QStringLiteral("XDG_DATA_HOME"));
+    return env;
+}
+
+} // namespace
+
+void TestCommandLine::listBrowsers_data()
+{
+    QTest::addColumn<QString>("made"); // "browsers", "broken" or "" for an empty home
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out"); // @HOME@ for the home folder
+    QTest::addColumn<bool>("err");
+
+    QTest::newRow("no browser") << QString() << 1 << QString() << true;
+    QTest::newRow("Firefox and Chromium")
+        << QStringLiteral("browsers") << 0
+        << QStringLiteral("Firefox\t默认\t6\t@HOME@/.mozilla/firefox/p.default\n"
+                          "Chromium\tDefault\t6\t@HOME@/.config/chromium/Default")
+        << false;
+    QTest::newRow("a profile that cannot be read")
+        << QStringLiteral("broken") << 0
+        << QStringLiteral("Chromium\tDefault\t-\t@HOME@/.config/chromium/Default") << true;
+}
+
+void TestCommandLine::listBrowsers()
+{
+    QFETCH(QString, made);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(bool, err);
+    QTemporaryDir home;
+    if (made == QLatin1String("browsers"))
+        makeBrowsersHome(home.path());
+    if (made == QLatin1String("broken")) {
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral(".config/chromium/Default"))));
+        writeFile(home.filePath(QStringLiteral(".config/chromium/Default/Bookmarks")), "{");
+    }
+    const Run r = run(QStringLiteral(LINKBAR_EXE), {"--list-browsers"}, withHome(home.path()));
+    QVERIFY(r.finished);
+    QCOMPARE(r.exitCode, status);
+    QCOMPARE(r.out, QString(out).replace(QStringLiteral("@HOME@"), home.path()));
+    QCOMPARE(!r.err.isEmpty(), err);
+}
+
+void TestCommandLine::importBrowser()
+{
+    QTemporaryDir home;
+    makeBrowsersHome(home.path());
+    QTemporaryDir dir;
+    const QString exe = dir.filePath(QStringLiteral("linkbar"));
+    QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
+    writeFile(dir.filePath(kTreeFile), toAnsi(QStringLiteral("我的\r\n\tGitHub\r\n")));
+    writeFile(dir.filePath(kAddressFile), "\xce\xd2\xb5\xc4\r\nhttps://github.com/\r\n");
+
+    // The link already in the book is skipped; each folder with links becomes a category.
+    Run r = run(exe, {"--import", "firefox"}, withHome(home.path()));
+    QVERIFY(r.finished);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QStringLiteral("导入 5 个, 跳过 1 个重复"));
+    const QByteArray tree = toAnsi(QStringLiteral(
+        "我的\r\n\tGitHub\r\n书签菜单\r\n\tQt 文档\r\n\t新浪\r\n书签菜单/开发/深 层\r\n"
+        "\texample.org/deep\r\n书签工具栏\r\n\tGitHub\r\n移动设备书签\r\n\t手机\r\n"));
+    const QByteArray addresses = toAnsi(QStringLiteral(
+        "我的\r\nhttps://github.com/\r\n书签菜单\r\nhttps://doc.qt.io/\r\n"
+        "http://www.sina.com.cn/\r\n书签菜单/开发/深 层\r\nhttps://example.org/deep\r\n"
+        "书签工具栏\r\nhttps://github.com/qt\r\n移动设备书签\r\nhttp://m.example.com/\r\n"));
+    QCOMPARE(readFile(dir.filePath(kTreeFile)), tree);
+    QCOMPARE(readFile(dir.filePath(kAddressFile)), addresses);
+
+    // Chromium holds the same links: all are skipped, and the files stay as they are.
+    r = run(exe, {"--import", home.filePath(QStringLiteral(".config/chromium/Default"))},
+            withHome(home.path()));
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QStringLiteral("导入 0 个, 跳过 6 个重复"));
+    QCOMPARE(readFile(dir.filePath(kTreeFile)), tree);
+    QCOMPARE(readFile(dir.filePath(kAddressFile)), addresses);
+
+    // A bookmark file; its top-level links go to a category named after it.
+    const QString html = dir.filePath(QStringLiteral("导出.html"));
+    writeFile(html, "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
+                    "<DT><A HREF=\"http://new.example/\">New</A>\n</DL>\n");
+    r = run(exe, {"--import", html}, withHome(home.path()));
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QStringLiteral("导入 1 个, 跳过 0 个重复"));
+    QVERIFY(
+        readFile(dir.filePath(kTreeFile)).endsWith(toAnsi(QStringLiteral("导出\r\n\tNew\r\n"))));
+}
+
+void TestCommandLine::importFailures_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("reason"); // part of the error output
+
+    QTest::newRow("no such browser or file")
+        << QStringLiteral("opera") << QStringLiteral("no such browser");
+    QTest::newRow("a browser not installed")
+        << QStringLiteral("vivaldi") << QStringLiteral("no vivaldi profile");
+    QTest::newRow("a folder without bookmarks")
+        << QStringLiteral("@HOME@") << QStringLiteral("holds no browser bookmarks");
+    QTest::newRow("not a bookmark file")
+        << QStringLiteral("@HOME@/note.txt") << QStringLiteral("is not a bookmark file");
+    QTest::newRow("a broken database")
+        << QStringLiteral("@HOME@/broken/places.sqlite") << QStringLiteral("cannot read");
+}
+
+void TestCommandLine::importFailures()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, reason);
+    QTemporaryDir home;
+    makeBrowsersHome(home.path());
+    writeFile(home.filePath(QStringLiteral("note.txt")), "hello");
+    QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("broken"))));
+    writeFile(home.filePath(QStringLiteral("broken/places.sqlite")), QByteArray(8192, 'x'));
+    QTemporaryDir dir;
+    const QString exe = dir.filePath(QStringLiteral("linkbar"));
+    QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
+    writeFile(dir.filePath(kTreeFile), "a\r\n");
+    writeFile(dir.filePath(kAddressFile), "a\r\n");
+
+    const Run r = run(exe, {"--import", source.replace(QStringLiteral("@HOME@"), home.path())},
+                      withHome(home.path()));
+    QVERIFY(r.finished);
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.out, QString());
+    QVERIFY2(r.err.startsWith(QStringLiteral("linkbar: ")) && r.err.contains(reason),
+             qPrintable(r.err));
+    // Nothing was written.
+    QCOMPARE(readFile(dir.filePath(kTreeFile)), QByteArray("a\r\n"));
+    QCOMPARE(fileNames(dir.path()),
+             (QStringList{QStringLiteral("eadress.ead"), QStringLiteral("linkbar"),
+                          QStringLiteral("urlmail.ead")}));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -1,6 +1,6 @@
 // The real program started twice in a real X server: one side bar per data folder. A second
 // start on the same folder shows the running side bar and ends; a copy in another folder runs
-// beside it.
+// beside it; a holder that cannot answer is named in a box.
 #include "XSession.h"
 #include "platform/TextCodec.h"
 
@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <signal.h>
 
 using linkbar::platform::toAnsi;
 using namespace xsession;
@@ -46,11 +47,27 @@ struct Copy
     {
         exe = dir.filePath(QStringLiteral("linkbar"));
         env = programEnvironment(dir.filePath(QStringLiteral("home")));
-        if (!dir.isValid() || !QFile::copy(QStringLiteral(LINKBAR_EXE), exe))
+        // The lock and the socket go to the runtime folder, a private one for each copy here.
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
+        if (!dir.isValid() || !QFile::copy(QStringLiteral(LINKBAR_EXE), exe) ||
+            !QDir().mkpath(dir.filePath(QStringLiteral("run"))) ||
+            !QFile::setPermissions(dir.filePath(QStringLiteral("run")),
+                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                       QFileDevice::ExeOwner))
             return false;
         writeFile(dir.filePath(kTreeFile), "A\r\n");
         writeFile(dir.filePath(kAddressFile), "A\r\n");
         return QDir().mkpath(dir.filePath(QStringLiteral("home/Favorites")));
+    }
+
+    // The lock files in the runtime folder.
+    QStringList locks() const
+    {
+        const QDir run(dir.filePath(QStringLiteral("run")));
+        QStringList paths;
+        for (const QString& name : run.entryList({QStringLiteral("*.lock")}, QDir::Files))
+            paths << run.filePath(name);
+        return paths;
     }
 
     std::unique_ptr<QProcess> start() const
@@ -83,6 +100,9 @@ private slots:
     void secondStartShowsTheFirst();
     void copiesInTwoFoldersRunSideBySide();
     void lockOfACrashedSideBarIsTakenOver();
+    void frozenHolderIsNamedInABox();
+    void unreadableLockOfNoOneIsTakenOverOnYes();
+    void exportBesideARunningSideBar();
 
 private:
     // Stays connected to the X server, which would otherwise reset whenever its last client
@@ -176,7 +196,9 @@ void TestRealInstance::secondStartShowsTheFirst()
     QVERIFY2(tree.contains(toAnsi(QStringLiteral("A\r\n"))) &&
                  tree.contains(toAnsi(QStringLiteral("新建分类\r\n"))),
              tree.constData());
-    // The lock is gone with its owner: the next start runs a side bar again.
+    // The lock is gone with its owner: the next start runs a side bar again. The data folder
+    // holds none.
+    QCOMPARE(copy.locks(), QStringList());
     QVERIFY(!QFile::exists(copy.dir.filePath(QStringLiteral("linkbar.lock"))));
 }
 
@@ -208,7 +230,7 @@ void TestRealInstance::lockOfACrashedSideBarIsTakenOver()
              "the side bar did not appear");
     crashed->kill(); // no chance to remove its lock or its socket
     QVERIFY(crashed->waitForFinished());
-    QVERIFY(QFile::exists(copy.dir.filePath(QStringLiteral("linkbar.lock"))));
+    QCOMPARE(copy.locks().size(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(visibleSideBars(), 0, 5000);
 
     auto next = copy.start();
@@ -216,6 +238,114 @@ void TestRealInstance::lockOfACrashedSideBarIsTakenOver()
     QVERIFY2(QTest::qWaitFor([] { return visibleSideBars() == 1; }, 30000),
              "a start after a crash showed no side bar");
     QCOMPARE(next->state(), QProcess::Running);
+}
+
+// A side bar stopped (SIGSTOP) holds its folder but cannot answer: a second start says so in a
+// box that offers nothing but OK, ends with status 1, and the first runs on once continued.
+void TestRealInstance::frozenHolderIsNamedInABox()
+{
+    Copy copy;
+    QVERIFY(copy.prepare());
+    auto first = copy.start();
+    auto cleanup = qScopeGuard([&] {
+        ::kill(pid_t(first->processId()), SIGCONT);
+        stop(first.get());
+    });
+    QVERIFY2(QTest::qWaitFor([] { return visibleSideBars() == 1; }, 30000),
+             "the side bar did not appear");
+    QCOMPARE(::kill(pid_t(first->processId()), SIGSTOP), 0);
+
+    auto second = copy.start();
+    auto cleanupSecond = qScopeGuard([&] { stop(second.get()); });
+    // The second start's only window is the box: a notice with the program's title, not a
+    // question.
+    QString box;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     const Run r = xdotool({"search", "--onlyvisible", "--pid",
+                                            QString::number(second->processId())});
+                     box = r.out.isEmpty() ? QString() : r.out.split(QLatin1Char('\n')).last();
+                     return !box.isEmpty();
+                 },
+                 30000),
+             "no box named the frozen holder");
+    QCOMPARE(xdotool({"getwindowname", box}).out.trimmed(), QStringLiteral("linkbar"));
+    QVERIFY(activate(box));
+    QVERIFY(keys({"Return"}));
+    QVERIFY2(second->state() == QProcess::NotRunning || second->waitForFinished(20000),
+             "the second start did not end");
+    QCOMPARE(second->exitCode(), 1);
+
+    QCOMPARE(::kill(pid_t(first->processId()), SIGCONT), 0);
+    QTest::qWait(300);
+    QCOMPARE(first->state(), QProcess::Running);
+    QCOMPARE(visibleSideBars(), 1);
+}
+
+// A lock the program cannot read, which no process holds (an empty file, as a crash while it
+// was made leaves it): the box asks whether to start anyway, and Yes does.
+void TestRealInstance::unreadableLockOfNoOneIsTakenOverOnYes()
+{
+    Copy copy;
+    QVERIFY(copy.prepare());
+    // The lock's name is found from a first run.
+    auto first = copy.start();
+    QVERIFY2(QTest::qWaitFor([] { return visibleSideBars() == 1; }, 30000),
+             "the side bar did not appear");
+    stop(first.get());
+    QTRY_COMPARE_WITH_TIMEOUT(visibleSideBars(), 0, 5000);
+    const QStringList locks = copy.locks();
+    QCOMPARE(locks.size(), 1);
+    writeFile(locks.first(), "");
+
+    auto next = copy.start();
+    auto cleanup = qScopeGuard([&] { stop(next.get()); });
+    const QString question = waitForWindow(QStringLiteral("^Information$"), 30000);
+    QVERIFY2(!question.isEmpty(), "no question about the unreadable lock");
+    QCOMPARE(visibleSideBars(), 0);
+    QVERIFY(xdotool({"windowfocus", "--sync", question}).ok());
+    QVERIFY(keys({"Return"}));
+    QVERIFY2(QTest::qWaitFor([] { return visibleSideBars() == 1; }, 30000),
+             "Yes did not start the side bar");
+    QCOMPARE(next->state(), QProcess::Running);
+}
+
+void TestRealInstance::exportBesideARunningSideBar()
+{
+    // What looks like a save cut off, beside a side bar that may be saving right now: an export
+    // reads the files as they are and leaves the save alone. Once the side bar is gone, the
+    // next export finishes it.
+    Copy copy;
+    QVERIFY(copy.prepare());
+    auto bar = copy.start();
+    auto cleanup = qScopeGuard([&] { stop(bar.get()); });
+    QVERIFY2(QTest::qWaitFor([] { return visibleSideBars() == 1; }, 30000),
+             "the side bar did not appear");
+    const QByteArray tree = "B\r\n";
+    const QByteArray addresses = "B\r\n";
+    writeFile(copy.dir.filePath(QStringLiteral("eadress.ead.new")), tree);
+    writeFile(copy.dir.filePath(QStringLiteral("urlmail.ead.new")), addresses);
+    const QByteArray journal =
+        "linkbar commit\n" + QByteArray::number(tree.size()) + "\teadress.ead.new\teadress.ead\n" +
+        QByteArray::number(addresses.size()) + "\turlmail.ead.new\turlmail.ead\nend\n";
+    writeFile(copy.dir.filePath(QStringLiteral("eadress.ead.journal")), journal);
+
+    const QString html = copy.dir.filePath(QStringLiteral("book.html"));
+    const Run beside = run(copy.exe, {"--export-html", html}, copy.env, 20000);
+    QVERIFY(beside.finished);
+    QCOMPARE(beside.exitCode, 0);
+    QVERIFY(readFile(html).contains("<H3>A</H3>"));
+    QCOMPARE(readFile(copy.dir.filePath(kTreeFile)), QByteArray("A\r\n"));
+    QCOMPARE(readFile(copy.dir.filePath(QStringLiteral("eadress.ead.journal"))), journal);
+    QCOMPARE(readFile(copy.dir.filePath(QStringLiteral("urlmail.ead.new"))), addresses);
+
+    stop(bar.get());
+    const Run alone = run(copy.exe, {"--export-html", html}, copy.env, 20000);
+    QVERIFY(alone.finished);
+    QCOMPARE(alone.exitCode, 0);
+    QVERIFY(readFile(html).contains("<H3>B</H3>"));
+    QCOMPARE(readFile(copy.dir.filePath(kTreeFile)), tree);
+    QVERIFY(!QFile::exists(copy.dir.filePath(QStringLiteral("eadress.ead.journal"))));
 }
 
 QTEST_GUILESS_MAIN(TestRealInstance)

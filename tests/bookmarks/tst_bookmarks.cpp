@@ -2,6 +2,7 @@
 #include "bookmarks/BookmarkExport.h"
 #include "bookmarks/BookmarkFile.h"
 #include "bookmarks/BookmarkImport.h"
+#include "bookmarks/HtmlText.h"
 #include "bookmarks/LinkRule.h"
 #include "platform/TextCodec.h"
 #include "support/BookShape.h"
@@ -90,6 +91,14 @@ private slots:
     void roundTrip();
     void hrefOfPaths_data();
     void hrefOfPaths();
+    void references_data();
+    void references();
+    void anchorText_data();
+    void anchorText();
+    void limits_data();
+    void limits();
+    void importedNames_data();
+    void importedNames();
 };
 
 void TestBookmarks::linkAddress_data()
@@ -199,8 +208,7 @@ void TestBookmarks::importsAnExport()
     const std::optional<BookmarkFile> file = BookmarkFile::parse(bytes);
     QVERIFY(file);
     QCOMPARE(file->folders.size(), size_t(4));
-    QCOMPARE(file->folders[2].path,
-             QStringList({QStringLiteral("书签栏"), QStringLiteral("开发")}));
+    QCOMPARE(file->path(2), QStringList({QStringLiteral("书签栏"), QStringLiteral("开发")}));
     QCOMPARE(file->folders[2].links[0].href, QStringLiteral("https://example.com/search?q=a&b=c"));
     QCOMPARE(file->folders[2].links[0].title, QStringLiteral("Q&A <docs> 中文"));
 
@@ -309,6 +317,193 @@ void TestBookmarks::hrefOfPaths()
     QFETCH(QString, address);
     QFETCH(QString, href);
     QCOMPARE(BookmarkExport::href(address), href);
+}
+
+void TestBookmarks::references_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("resolved");
+    QTest::newRow("named") << "&lt;a&gt; &amp; &quot;b&quot; &apos;c&apos;&nbsp;d"
+                           << "<a> & \"b\" 'c' d";
+    QTest::newRow("numbers") << "&#20013;&#x6587;&#X1F600;" << QString::fromUcs4(U"中文\U0001F600");
+    QTest::newRow("a run of & before one") << "&&&amp;&"
+                                           << "&&&&";
+    QTest::newRow("no semicolon") << "&amp &lt"
+                                  << "&amp &lt";
+    QTest::newRow("semicolon too far") << "&amp         ;"
+                                       << "&amp         ;";
+    QTest::newRow("unknown, empty, surrogate, zero, too large")
+        << "&copy;&;&#xD800;&#0;&#x110000;&#;"
+        << "&copy;&;&#xD800;&#0;&#x110000;&#;";
+    QTest::newRow("resolved text is not read again") << "&amp;lt;"
+                                                     << "&lt;";
+}
+
+void TestBookmarks::references()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, resolved);
+    QCOMPARE(resolveReferences(text), resolved);
+}
+
+void TestBookmarks::anchorText_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("as a browser puts it")
+        << "<html><body><!--StartFragment--><a href=\"http://a.cn/\"><b>例子</b> &amp;\n 示例</a>"
+           "<!--EndFragment--></body></html>"
+        << "例子 & 示例";
+    QTest::newRow("upper case, blanks in the closing tag") << "<A HREF=x>Title</a >"
+                                                           << "Title";
+    QTest::newRow("the first anchor") << "<abbr>x</abbr><a>one</a><a>two</a>"
+                                      << "one";
+    QTest::newRow("tags nested deeply inside")
+        << "<a href=x>" + QString(QStringLiteral("<b><i>")).repeated(5000) + "deep</a>"
+        << "deep";
+    QTest::newRow("never closed") << "<a href=x>text"
+                                  << "";
+    QTest::newRow("no anchor") << "<b>text</b>"
+                               << "";
+    QTest::newRow("cut, never inside a pair")
+        << "<a>" + QString(7, u'a') + QString::fromUcs4(U"\U0001F600") + "</a>" << QString(7, u'a');
+    QTest::newRow("cut after references are resolved")
+        << "<a>" + QStringLiteral("&amp;").repeated(10) + "</a>" << QString(8, u'&');
+}
+
+void TestBookmarks::anchorText()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, text);
+    QCOMPARE(bookmarks::anchorText(html, 8), text);
+}
+
+namespace {
+
+const QByteArray kHead = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n";
+
+QByteArray nested(int levels, const QByteArray& inside)
+{
+    return kHead + QByteArray("<DT><H3>f</H3>\n<DL><p>\n").repeated(levels) + inside +
+           QByteArray("</DL><p>\n").repeated(levels);
+}
+
+QByteArray link(const QByteArray& title)
+{
+    return "<DT><A HREF=\"http://a.cn/\">" + title + "</A>\n";
+}
+
+} // namespace
+
+// Files beyond what real exports hold: folders nested too deep, too many folders or links. What
+// the limits leave out, and where the links go.
+void TestBookmarks::limits_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("folders");
+    QTest::addColumn<int>("links");
+    QTest::addColumn<int>("topLinks");  // the links at the top
+    QTest::addColumn<int>("lastDepth"); // the depth of the last folder that holds links
+    QTest::addColumn<QString>("lastTitle");
+    QTest::addColumn<bool>("flattened");
+    QTest::addColumn<bool>("cut");
+
+    const int deepest = BookmarkFile::kDeepestFolder;
+    QTest::newRow("as deep as kept") << nested(deepest, link("bottom")) << deepest + 1 << 1 << 0
+                                     << deepest << "bottom" << false << false;
+    QTest::newRow("one level deeper: its links go one up")
+        << nested(deepest + 1, link("bottom")) << deepest + 1 << 1 << 0 << deepest << "bottom"
+        << true << false;
+    QTest::newRow("100,000 levels") << nested(100000, link("bottom")) << deepest + 1 << 1 << 0
+                                    << deepest << "bottom" << true << false;
+    QTest::newRow("the links after a flattened folder go where they belong")
+        << nested(deepest, nested(3, link("deeper")).mid(kHead.size()) + link("at the limit")) +
+               link("top")
+        << deepest + 1 << 3 << 1 << deepest << "at the limit" << true << false;
+    QTest::newRow("lists without headings are no levels")
+        << kHead + QByteArray("<DL><p>").repeated(1000) + "<DT><H3>f</H3><DL><p>" + link("x") << 2
+        << 1 << 0 << 1 << "x" << false << false;
+    const QByteArray folderWithLink = "<DT><H3>f</H3><DL><p>" + link("in a folder") + "</DL><p>";
+    QTest::newRow("one folder too many: its links go to the folder around")
+        << kHead + folderWithLink.repeated(int(BookmarkFile::kMostFolders))
+        << int(BookmarkFile::kMostFolders) << int(BookmarkFile::kMostFolders) << 1 << 1
+        << "in a folder" << true << false;
+    QTest::newRow("one link too many: left out, reading stops")
+        << kHead + link("kept").repeated(int(BookmarkFile::kMostLinks)) + link("left out") +
+               "<DT><H3>f</H3><DL><p>" + link("left out")
+        << 1 << int(BookmarkFile::kMostLinks) << int(BookmarkFile::kMostLinks) << 0 << "kept"
+        << false << true;
+    QTest::newRow("1 MiB of & in a title and an HREF")
+        << kHead + "<DT><A HREF=\"http://a.cn/" + QByteArray(1 << 20, '&') + "\">" +
+               QByteArray(1 << 20, '&') + "</A>"
+        << 1 << 1 << 1 << 0 << QString(BookmarkFile::kLongestNameBytes, u'&') << false << false;
+}
+
+void TestBookmarks::limits()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, folders);
+    QFETCH(int, links);
+    QFETCH(int, topLinks);
+    QFETCH(int, lastDepth);
+    QFETCH(QString, lastTitle);
+    QFETCH(bool, flattened);
+    QFETCH(bool, cut);
+
+    const std::optional<BookmarkFile> file = BookmarkFile::parse(bytes);
+    QVERIFY(file);
+    QCOMPARE(int(file->folders.size()), folders);
+    int count = 0;
+    const BookmarkFile::Folder* last = nullptr;
+    for (const BookmarkFile::Folder& folder : file->folders) {
+        count += int(folder.links.size());
+        if (!folder.links.empty())
+            last = &folder;
+    }
+    QCOMPARE(count, links);
+    QCOMPARE(int(file->folders[0].links.size()), topLinks);
+    QVERIFY(last != nullptr);
+    QCOMPARE(last->depth, lastDepth);
+    QCOMPARE(last->links.back().title, lastTitle);
+    QCOMPARE(file->path(size_t(last - file->folders.data())).size(), lastDepth);
+    QCOMPARE(file->flattened, flattened);
+    QCOMPARE(file->cut, cut);
+}
+
+// Names an import brings in: never the Favorites category's, and a path of many folders cut.
+void TestBookmarks::importedNames_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("fileTitle");
+    QTest::addColumn<QString>("shape");
+
+    const QString fav = QStringLiteral("IE收藏夹");
+    const QString suffixed = fav + QString::fromUtf8(kImportedSuffix);
+    QTest::newRow("a file named as the Favorites category")
+        << kHead + link("a") << fav << suffixed + "(a)";
+    QTest::newRow("a folder so named")
+        << kHead + "<DT><H3> IE收藏夹 </H3><DL><p>" + link("a") << "b" << suffixed + "(a)";
+    QTest::newRow("a link so named") << kHead + link("IE收藏夹") << "b"
+                                     << "b(" + suffixed + ")";
+    QTest::newRow("a folder inside one so named: its path is another name")
+        << kHead + "<DT><H3>IE收藏夹</H3><DL><p><DT><H3>x</H3><DL><p>" + link("a") << "b"
+        << fav + "/x(a)";
+    const QString long255 = QString(QStringLiteral("folder/")).repeated(37).left(255);
+    QTest::newRow("a path of many folders cut")
+        << nested(100, link("a")).replace("<H3>f</H3>", "<H3>folder</H3>") << "b"
+        << long255 + "(a)";
+}
+
+void TestBookmarks::importedNames()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, fileTitle);
+    QFETCH(QString, shape);
+    const std::optional<BookmarkFile> file = BookmarkFile::parse(bytes);
+    QVERIFY(file);
+    AddressBook book;
+    QVERIFY_OK(BookmarkImport(*file, fileTitle).addTo(book));
+    QCOMPARE(testsupport::shape(book), toAnsi(shape));
 }
 
 QTEST_GUILESS_MAIN(TestBookmarks)

@@ -66,6 +66,13 @@ const QByteArray kMovableAddresses =
     toAnsi(QStringLiteral("网站\r\nhttp://sina\r\nhttp://baidu\r\nhttp://sohu\r\n邮件\r\n"
                           "mailto:zs\r\n空\r\n"));
 
+// The same with entries that hold entries: 新浪 (新闻) and 搜狐 (搜狗) on either side of 百度.
+const QByteArray kNestedTree = toAnsi(QStringLiteral(
+    "网站\r\n\t新浪\r\n\t\t新闻\r\n\t百度\r\n\t搜狐\r\n\t\t搜狗\r\n邮件\r\n\t张三\r\n空\r\n"));
+const QByteArray kNestedAddresses =
+    toAnsi(QStringLiteral("网站\r\nhttp://sina\r\nhttp://news\r\nhttp://baidu\r\nhttp://sohu\r\n"
+                          "http://sogou\r\n邮件\r\nmailto:zs\r\n空\r\n"));
+
 const char kBookmarkFile[] =
     "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
     "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
@@ -93,10 +100,13 @@ private slots:
     void dropOnARowBeingRenamed();
     void moveNode_data();
     void moveNode();
+    void moveNodeAmongNestedEntries_data();
+    void moveNodeAmongNestedEntries();
     void anotherSideBarsNodeIsNoMove();
     void importBookmarkFile_data();
     void importBookmarkFile();
     void importWaitsForTheDragToEnd();
+    void importTellsWhatIsLeftOut();
 };
 
 // The pointer at a node's row (its category open so that the row is in sight), or below the
@@ -476,18 +486,23 @@ void TestDrops::moveNode_data()
         << fav << "" << int(Nowhere) << QStringList();
 }
 
-void TestDrops::moveNode()
+// Drags the node the row names onto its target in a side bar on these files, with 网站 open
+// (`allOpen`: every node), and checks the tree, the selection and every node's line.
+static void dropAndCheck(const QByteArray& treeFile, const QByteArray& addressFile, bool allOpen)
 {
     QFETCH(QString, node);
     QFETCH(QString, target);
     QFETCH(int, place);
     QFETCH(QStringList, tree);
 
-    SideBarFixture fx(SideBarOptions().dataFiles(kMovableTree, kMovableAddresses));
+    SideBarFixture fx(SideBarOptions().dataFiles(treeFile, addressFile));
     fx.addFavorite(QStringLiteral("收藏.url"));
     fx.bar->FormShow();
     const QStringList before = fx.treeLines();
-    fx.tree->expand(fx.index(QStringLiteral("网站")));
+    if (allOpen)
+        fx.tree->expandAll();
+    else
+        fx.tree->expand(fx.index(QStringLiteral("网站")));
     const QPoint pos = pointAt(fx, target, place);
     std::unique_ptr<QMimeData> data(fx.bar->treeModel()->nodeDragData(fx.node(node)));
 
@@ -502,6 +517,8 @@ void TestDrops::moveNode()
     // Every node's line is still its own: a category's its name, an entry's its address.
     const QHash<QString, QString> addresses{
         {"新浪", "http://sina"},
+        {"新闻", "http://news"},
+        {"搜狗", "http://sogou"},
         {"百度", "http://baidu"},
         {"搜狐", "http://sohu"},
         {"张三", "mailto:zs"},
@@ -510,12 +527,100 @@ void TestDrops::moveNode()
     QCOMPARE(book.lines().size(), size_t(book.nodeCount()));
     book.forEachPreOrder([&](const Node* n, int) {
         const QString text = fromAnsi(n->text());
-        QCOMPARE(fromAnsi(book.GetAddress(n).address),
-                 n->isCategory() ? text : addresses.value(text));
+        const QString has = fromAnsi(book.GetAddress(n).address);
+        const QString own = n->isCategory() ? text : addresses.value(text);
+        QVERIFY2(has == own, qPrintable(QStringLiteral("the address lines are out of step with the "
+                                                       "tree: %1 has the line \"%2\", not \"%3\"")
+                                            .arg(text, has, own)));
     });
     const auto files = saved(fx);
     QCOMPARE(files.first, crlf(fx.treeLines()));
     QCOMPARE(files.second, crlf(fx.addressLines()));
+}
+
+void TestDrops::moveNode()
+{
+    dropAndCheck(kMovableTree, kMovableAddresses, false);
+}
+
+void TestDrops::moveNodeAmongNestedEntries_data()
+{
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<QString>("target"); // "" below the last row
+    QTest::addColumn<int>("place");
+    QTest::addColumn<QStringList>("tree"); // "" when refused: nothing changes
+
+    const QString fav = QStringLiteral("IE收藏夹");
+    const QStringList head{fav, "\t收藏", "网站"};
+    const QStringList tail{"邮件", "\t张三", "空"};
+    // 百度 between 新浪 (新闻) and 搜狐 (搜狗), every branch open.
+    QTest::newRow("entry onto the upper half of itself: its own place")
+        << "百度"
+        << "百度" << int(On)
+        << head + QStringList{"\t新浪", "\t\t新闻", "\t百度", "\t搜狐", "\t\t搜狗"} + tail;
+    QTest::newRow("entry above the sibling before it")
+        << "百度"
+        << "新浪" << int(Above)
+        << head + QStringList{"\t百度", "\t新浪", "\t\t新闻", "\t搜狐", "\t\t搜狗"} + tail;
+    QTest::newRow("entry below the sibling after it")
+        << "百度"
+        << "搜狐" << int(Below)
+        << head + QStringList{"\t新浪", "\t\t新闻", "\t搜狐", "\t\t搜狗", "\t百度"} + tail;
+    QTest::newRow("entry on the lower half of the last child of the entry above: its last child")
+        << "百度"
+        << "新闻" << int(LowerHalf)
+        << head + QStringList{"\t新浪", "\t\t新闻", "\t\t百度", "\t搜狐", "\t\t搜狗"} + tail;
+    QTest::newRow("entry above the child of the entry above: its first child")
+        << "百度"
+        << "新闻" << int(Above)
+        << head + QStringList{"\t新浪", "\t\t百度", "\t\t新闻", "\t搜狐", "\t\t搜狗"} + tail;
+    QTest::newRow("entry above the child of the entry below: its first child")
+        << "百度"
+        << "搜狗" << int(Above)
+        << head + QStringList{"\t新浪", "\t\t新闻", "\t搜狐", "\t\t百度", "\t\t搜狗"} + tail;
+    QTest::newRow("entry below the child of the entry below: its last child")
+        << "百度"
+        << "搜狗" << int(Below)
+        << head + QStringList{"\t新浪", "\t\t新闻", "\t搜狐", "\t\t搜狗", "\t\t百度"} + tail;
+    QTest::newRow("entry with a child into the entry before the one above it")
+        << "搜狐"
+        << "新闻" << int(LowerHalf)
+        << head + QStringList{"\t新浪", "\t\t新闻", "\t\t搜狐", "\t\t\t搜狗", "\t百度"} + tail;
+    QTest::newRow("entry with a child into the entry after the one below it")
+        << "新浪"
+        << "搜狗" << int(Below)
+        << head + QStringList{"\t百度", "\t搜狐", "\t\t搜狗", "\t\t新浪", "\t\t\t新闻"} + tail;
+    QTest::newRow("entry just below another open category: its first entry")
+        << "百度"
+        << "邮件" << int(Below) << head + QStringList{"\t新浪", "\t\t新闻", "\t搜狐", "\t\t搜狗",
+                                                      "邮件",   "\t百度",   "\t张三", "空"};
+    QTest::newRow("entry onto another category: its last entry")
+        << "百度"
+        << "邮件" << int(On) << head + QStringList{"\t新浪", "\t\t新闻", "\t搜狐", "\t\t搜狗",
+                                                   "邮件",   "\t张三",   "\t百度", "空"};
+    QTest::newRow("entry from another category last into a nested entry")
+        << "张三"
+        << "新闻" << int(LowerHalf)
+        << head + QStringList{"\t新浪", "\t\t新闻", "\t\t张三", "\t百度",
+                              "\t搜狐", "\t\t搜狗", "邮件",     "空"};
+    QTest::newRow("category with nested entries below the last row")
+        << "网站"
+        << "" << int(Nowhere)
+        << QStringList{fav,      "\t收藏",   "邮件",   "\t张三", "空",      "网站",
+                       "\t新浪", "\t\t新闻", "\t百度", "\t搜狐", "\t\t搜狗"};
+    QTest::newRow("category before the one with nested entries")
+        << "邮件"
+        << "网站" << int(Above)
+        << QStringList{fav,        "\t收藏", "邮件",   "\t张三",   "网站", "\t新浪",
+                       "\t\t新闻", "\t百度", "\t搜狐", "\t\t搜狗", "空"};
+    QTest::newRow("refused: an entry into its own child")
+        << "新浪"
+        << "新闻" << int(LowerHalf) << QStringList();
+}
+
+void TestDrops::moveNodeAmongNestedEntries()
+{
+    dropAndCheck(kNestedTree, kNestedAddresses, true);
 }
 
 // A node dragged from another side bar (another window or program) is not one of this tree's.
@@ -615,6 +720,30 @@ void TestDrops::importWaitsForTheDragToEnd()
     QCOMPARE(fx.boxes.shown, QStringList());
     QTRY_COMPARE(fx.boxes.shown, QStringList{"question: 导入 3 个书签?"});
     QCOMPARE(fx.bar->book().categoryCount(), 6);
+}
+
+// A file nested deeper than is kept: the question says that the deeper folders' links went to
+// the folder above them.
+void TestDrops::importTellsWhatIsLeftOut()
+{
+    SideBarFixture fx;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("deep.html"));
+    const int levels = 300;
+    writeFile(path, "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n" +
+                        QByteArray("<DT><H3>f</H3><DL><p>\n").repeated(levels) +
+                        "<DT><A HREF=\"http://deep.cn/\">deep</A>\n" +
+                        QByteArray("</DL><p>\n").repeated(levels));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    fx.boxes.answers << MessageBoxes::Answer::Yes;
+    QVERIFY(fx.bar->TreeView1DragDrop(&data, pointAt(fx, QStringLiteral("邮件"), On)));
+    QCOMPARE(fx.boxes.shown,
+             QStringList{"question: 导入 1 个书签?\n文件夹嵌套超过 256 层或多于 10000 个："
+                         "更深或多出的文件夹里的书签放入外层文件夹。"});
+    // The category is named by the path of the deepest folder kept, cut to 255 characters.
+    QCOMPARE(fx.treeLines().mid(kTreeLines.size()),
+             QStringList({QStringLiteral("f/").repeated(128).left(255), "\tdeep"}));
 }
 
 QTEST_MAIN(TestDrops)

@@ -1,6 +1,7 @@
 // The side bar at the top edge of the screen: hiding and coming back with the pointer, and the
 // title strip, bottom strip and width command that move and size it.
 #include "support/SideBarFixture.h"
+#include "ui/DockingRule.h"
 #include "ui/Fonts.h"
 #include "ui/Unit1.h"
 #include "ui/add.h"
@@ -16,6 +17,9 @@
 
 using testsupport::SideBarFixture;
 using testsupport::SideBarOptions;
+// The figures come from the rule (tst_dockingrule pins them), so that changing one changes the
+// expectations here too.
+using linkbar::ui::DockingRule;
 
 namespace {
 
@@ -71,7 +75,9 @@ public:
         case Pointer::TitleStrip:
             return QPoint(bar->x() + 20, top + 5);
         case Pointer::BottomEdge:
-            return QPoint(bar->x() + 20, top + bar->height() - 3);
+            // Inside the strip that stays in sight while hidden.
+            return QPoint(bar->x() + 20,
+                          top + bar->height() - 1 - DockingRule::kVisibleWhenHidden / 2);
         case Pointer::Away:
             break;
         }
@@ -143,15 +149,18 @@ void TestDocking::docking_data()
     QTest::newRow("top 10: hides, shows on the strip, hides again")
         << 10 << QList<Step>{{P::Away, kHidden}, {P::BottomEdge, 0}, {P::Away, kHidden}};
     QTest::newRow("top 0 hides") << 0 << QList<Step>{{P::Away, kHidden}, {P::BottomEdge, 0}};
-    QTest::newRow("top 20 is docked") << 20 << QList<Step>{{P::Away, kHidden}};
+    const int edge = DockingRule::kDockDistance;
+    QTest::newRow("top at the docking distance is docked")
+        << edge << QList<Step>{{P::Away, kHidden}};
     QTest::newRow("top 12, pointer on the title strip")
         << 12 << QList<Step>{{P::TitleStrip, 0}, {P::Away, kHidden}};
     QTest::newRow("partly above the screen, pointer away")
         << -30 << QList<Step>{{P::Away, kHidden}};
     QTest::newRow("partly above the screen, pointer on it")
         << -30 << QList<Step>{{P::BottomEdge, 0}, {P::Away, kHidden}};
-    QTest::newRow("top 21 never hides")
-        << 21 << QList<Step>{{P::Away, 21}, {P::TitleStrip, 21}, {P::Away, 21}};
+    QTest::newRow("a pixel lower never hides")
+        << edge + 1
+        << QList<Step>{{P::Away, edge + 1}, {P::TitleStrip, edge + 1}, {P::Away, edge + 1}};
 }
 
 void TestDocking::docking()
@@ -173,7 +182,7 @@ void TestDocking::docking()
             QTRY_VERIFY(fx.hidden(left));
             // The strip shows the bottom strip's last rows.
             QCOMPARE(fx.bar->Panel3->mapTo(fx.bar.get(), QPoint(0, 23)).y(), 4);
-        } else if (step.top <= 20) {
+        } else if (step.top <= DockingRule::kDockDistance) {
             QTRY_VERIFY(!fx.bar->hiddenAtTheEdge());
             QTRY_COMPARE(fx.bar->y(), step.top);
             QCOMPARE(fx.bar->height(), fx.bar->barHeight());

@@ -1,6 +1,7 @@
 #include "favorites/FavoritesCategory.h"
 #include "favorites/FolderTree.h"
 #include "platform/TextCodec.h"
+#include "platform/linux/OpenTarget.h"
 #include "support/FixtureBook.h"
 
 #include <QtTest>
@@ -132,6 +133,7 @@ private slots:
     void whatIsImported();
     void entryName_data();
     void entryName();
+    void pathsBeyondGbk();
     void replacesLastFavoritesNode_data();
     void replacesLastFavoritesNode();
     void missingOrEmptyFolder_data();
@@ -257,6 +259,11 @@ void TestFavorites::whatIsImported_data()
     // The walk stays inside the Favorites folder.
     QTest::newRow("link to a folder elsewhere")
         << QStringList{"../elsewhere/e.url", "Out -> ../elsewhere"} << "IE收藏夹";
+    // A folder beside it whose name begins with the Favorites folder's name is not inside it.
+    QTest::newRow("link to a folder named like the Favorites folder, longer")
+        << QStringList{"../Favorites-old/o.url", "ToOld -> ../Favorites-old"} << "IE收藏夹";
+    QTest::newRow("link to the Favorites folder itself: its files once")
+        << QStringList{"f.url", "Self -> ../Favorites", "Sub/up -> .."} << "IE收藏夹(f)";
     QTest::newRow("link to the root of the file system") << QStringList{"Root -> /"} << "IE收藏夹";
     QTest::newRow("link up out of the folder")
         << QStringList{"../beside.url", "Sub/out -> ../.."} << "IE收藏夹";
@@ -307,6 +314,39 @@ void TestFavorites::entryName()
     QCOMPARE(b.category(0)->childCount(), 1);
     QCOMPARE(b.category(0)->child(0)->text(), platform::toAnsi(name));
     QCOMPARE(b.lines().at(1), platform::toAnsi(m_root + '/' + file));
+}
+
+// Files whose paths GBK cannot hold: each entry's address is its own file's file:// URL, plain
+// ASCII, and the opener reaches that file with it. Paths GBK holds stay paths.
+void TestFavorites::pathsBeyondGbk()
+{
+    const QList<QPair<QString, QByteArray>> files{
+        {QString::fromUcs4(U"\U0001F600a.url"), "http://one.example/"},
+        {QString::fromUcs4(U"\U0001F603a.url"), "http://two.example/"},
+        {QString::fromUcs4(U"Sub \U0001F600/100% #1?.url"), "http://three.example/"},
+        {QStringLiteral("中文.url"), "http://four.example/"}};
+    for (const auto& [name, url] : files) {
+        makeItem(m_root, name);
+        QFile file(QDir(m_root).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[InternetShortcut]\r\nURL=" + url + "\r\n");
+    }
+    AddressBook b;
+    refresh(b, m_root);
+    QCOMPARE(shape(b), QStringLiteral("IE收藏夹(100% #1?,?a,?a,中文)"));
+    const QStringList opened{"http://three.example/", "http://two.example/", "http://one.example/",
+                             "http://four.example/"};
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray address = b.lines().at(size_t(i) + 1);
+        if (i == 3) {
+            QCOMPARE(address, platform::toAnsi(m_root + QStringLiteral("/中文.url")));
+        } else {
+            QVERIFY2(address.startsWith("file:///"), address.constData());
+            for (const char c : address)
+                QVERIFY2(uchar(c) > 0x20 && uchar(c) < 0x7f, address.constData());
+        }
+        QCOMPARE(platform::openTarget(address), opened[i]);
+    }
 }
 
 void TestFavorites::replacesLastFavoritesNode_data()

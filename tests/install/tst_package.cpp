@@ -86,10 +86,12 @@ void TestPackage::packageContents()
     // A packaged program is never portable.
     QVERIFY(!files.contains(QStringLiteral("usr/bin/.portable")));
 
-    // The libraries it links are its dependencies.
+    // The libraries it links are its dependencies, and so is the SQLite driver plugin that
+    // reads Firefox's bookmarks.
     const Run depends = run(QStringLiteral("dpkg-deb"), {"-f", m_deb, "Depends"});
     QVERIFY(depends.ok());
-    for (const char* library : {"libc6", "libqt6core6", "libqt6widgets6", "libqt6network6"})
+    for (const char* library :
+         {"libc6", "libqt6core6", "libqt6widgets6", "libqt6network6", "libqt6sql6-sqlite"})
         QVERIFY2(depends.out.contains(QLatin1String(library)), qPrintable(depends.out));
 
     // Each icon is the size its folder says.

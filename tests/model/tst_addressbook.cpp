@@ -45,18 +45,43 @@ void fillMovable(AddressBook& b)
     require(b.AddCategory("C"));
 }
 
-// Every node stands at its pre-order index and its line is its own.
+// A(a1(a1a), a2, a3(a3a, a3b)), B(b1(b1a), b2) and C, lines as in fillMovable: a2 has a
+// sibling with a subtree on either side, and B holds a nested entry too.
+void fillNested(AddressBook& b)
+{
+    Node* a = require(b.AddCategory("A"));
+    Node* a1 = require(b.AddEntry(a, "a1", "@a1"));
+    require(b.AddEntry(a1, "a1a", "@a1a"));
+    require(b.AddEntry(a, "a2", "@a2"));
+    Node* a3 = require(b.AddEntry(a, "a3", "@a3"));
+    require(b.AddEntry(a3, "a3a", "@a3a"));
+    require(b.AddEntry(a3, "a3b", "@a3b"));
+    Node* bb = require(b.AddCategory("B"));
+    Node* b1 = require(b.AddEntry(bb, "b1", "@b1"));
+    require(b.AddEntry(b1, "b1a", "@b1a"));
+    require(b.AddEntry(bb, "b2", "@b2"));
+    require(b.AddCategory("C"));
+}
+
+// Every node stands at its pre-order index and its line is its own. The first node that does
+// not is named, with the line it has.
 void checkAligned(const AddressBook& b)
 {
     int index = 0;
+    QString fault;
     QCOMPARE(b.lines().size(), size_t(b.nodeCount()));
     b.forEachPreOrder([&](const Node* n, int) {
-        QCOMPARE(b.NodePosition(n), index);
-        QCOMPARE(b.NodeAt(index), n);
         const QByteArray expected = n->isCategory() ? n->text() : "@" + n->text();
-        QCOMPARE(b.lines()[size_t(index)], expected);
+        if (fault.isEmpty() && (b.NodePosition(n) != index || b.NodeAt(index) != n ||
+                                b.lines()[size_t(index)] != expected))
+            fault = QStringLiteral("the address lines are out of step with the tree: %1 at "
+                                   "position %2 has the line \"%3\" (position %4 by count)")
+                        .arg(QString::fromLatin1(n->text()), QString::number(index),
+                             QString::fromLatin1(b.lines()[size_t(index)]),
+                             QString::number(b.NodePosition(n)));
         ++index;
     });
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QCOMPARE(index, b.nodeCount());
     QCOMPARE(b.NodeAt(index), nullptr);
 }
@@ -82,6 +107,10 @@ private slots:
     void deepTreeDoesNotRecurse();
     void moveNode_data();
     void moveNode();
+    void moveNodeEveryDirection_data();
+    void moveNodeEveryDirection();
+    void deleteEveryNode_data();
+    void deleteEveryNode();
     void moveNeedsTheWholeSubtreesLines();
     void addEntriesMatchesOneAtATime();
     void positionsAmongManyCategories();
@@ -345,7 +374,9 @@ void TestAddressBook::moveNode_data()
         << QByteArray("a1") << QByteArray("C") << -1 << false << before;
 }
 
-void TestAddressBook::moveNode()
+// Moves the node the row names in a book `fill` makes, and checks the outcome, the shape and
+// that every line still belongs to its node.
+static void moveAndCheck(void (*fill)(AddressBook&))
 {
     QFETCH(QByteArray, node);
     QFETCH(QByteArray, parent);
@@ -354,15 +385,100 @@ void TestAddressBook::moveNode()
     QFETCH(QByteArray, shapeAfter);
 
     AddressBook b;
-    fillMovable(b);
+    fill(b);
+    const int nodes = b.nodeCount();
     Node* n = b.FindLastByText(node);
     Node* p = parent.isEmpty() ? nullptr : b.FindLastByText(parent);
     const Status s = b.MoveNode(n, p, row);
     QCOMPARE(s.ok(), moved);
     QCOMPARE(shape(b), shapeAfter);
-    QCOMPARE(b.nodeCount(), 8);
+    QCOMPARE(b.nodeCount(), nodes);
     checkAligned(b);
     QCOMPARE(n->imageIndex(), n->isCategory() ? 0 : 1);
+}
+
+void TestAddressBook::moveNode()
+{
+    moveAndCheck(fillMovable);
+}
+
+void TestAddressBook::moveNodeEveryDirection_data()
+{
+    QTest::addColumn<QByteArray>("node");
+    QTest::addColumn<QByteArray>("parent"); // "" for the categories
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("moved");
+    QTest::addColumn<QByteArray>("shapeAfter");
+
+    const auto row = [](const char* name, const char* node, const char* parent, int r,
+                        const char* after) {
+        QTest::newRow(name) << QByteArray(node) << QByteArray(parent) << r << true
+                            << QByteArray(after);
+    };
+    // clang-format off
+    // An entry next to siblings that have subtrees of their own.
+    row("entry to its own place",                     "a2", "A", 1, "A(a1(a1a),a2,a3(a3a,a3b)),B(b1(b1a),b2),C");
+    row("entry before the sibling before it",         "a2", "A", 0, "A(a2,a1(a1a),a3(a3a,a3b)),B(b1(b1a),b2),C");
+    row("entry after the sibling after it",           "a2", "A", 2, "A(a1(a1a),a3(a3a,a3b),a2),B(b1(b1a),b2),C");
+    row("entry first into the sibling before it",     "a2", "a1", 0, "A(a1(a2,a1a),a3(a3a,a3b)),B(b1(b1a),b2),C");
+    row("entry last into the sibling before it",      "a2", "a1", 1, "A(a1(a1a,a2),a3(a3a,a3b)),B(b1(b1a),b2),C");
+    row("entry under the last of the sibling before", "a2", "a1a", 0, "A(a1(a1a(a2)),a3(a3a,a3b)),B(b1(b1a),b2),C");
+    row("entry first into the sibling after it",      "a2", "a3", 0, "A(a1(a1a),a3(a2,a3a,a3b)),B(b1(b1a),b2),C");
+    row("entry last into the sibling after it",       "a2", "a3", 2, "A(a1(a1a),a3(a3a,a3b,a2)),B(b1(b1a),b2),C");
+    // Entries with subtrees, into and past their neighbours.
+    row("subtree into the sibling before it",         "a3", "a2", 0, "A(a1(a1a),a2(a3(a3a,a3b))),B(b1(b1a),b2),C");
+    row("subtree last into the sibling after it",     "a1", "a3", 2, "A(a2,a3(a3a,a3b,a1(a1a))),B(b1(b1a),b2),C");
+    row("subtree up past two siblings",               "a3", "A", 0, "A(a3(a3a,a3b),a1(a1a),a2),B(b1(b1a),b2),C");
+    row("nested entry out after its parent",          "a3a", "A", 3, "A(a1(a1a),a2,a3(a3b),a3a),B(b1(b1a),b2),C");
+    row("nested entry out before its parent",         "a3b", "A", 2, "A(a1(a1a),a2,a3b,a3(a3a)),B(b1(b1a),b2),C");
+    // To the first and the last place of another category, later and earlier.
+    row("entry first in a later category",            "a2", "B", 0, "A(a1(a1a),a3(a3a,a3b)),B(a2,b1(b1a),b2),C");
+    row("entry last in a later category",             "a2", "B", 2, "A(a1(a1a),a3(a3a,a3b)),B(b1(b1a),b2,a2),C");
+    row("entry into an empty category",               "a2", "C", 0, "A(a1(a1a),a3(a3a,a3b)),B(b1(b1a),b2),C(a2)");
+    row("entry first in an earlier category",         "b2", "A", 0, "A(b2,a1(a1a),a2,a3(a3a,a3b)),B(b1(b1a)),C");
+    row("entry last in an earlier category",          "b2", "A", 3, "A(a1(a1a),a2,a3(a3a,a3b),b2),B(b1(b1a)),C");
+    row("subtree last in an earlier category",        "b1", "A", 3, "A(a1(a1a),a2,a3(a3a,a3b),b1(b1a)),B(b2),C");
+    // Categories with nested entries.
+    row("category to its own place",                  "B", "", 1, "A(a1(a1a),a2,a3(a3a,a3b)),B(b1(b1a),b2),C");
+    row("category after the one after it",            "A", "", 1, "B(b1(b1a),b2),A(a1(a1a),a2,a3(a3a,a3b)),C");
+    row("category before the one before it",          "B", "", 0, "B(b1(b1a),b2),A(a1(a1a),a2,a3(a3a,a3b)),C");
+    row("first category to the end",                  "A", "", 2, "B(b1(b1a),b2),C,A(a1(a1a),a2,a3(a3a,a3b))");
+    row("last category to the front",                 "C", "", 0, "C,A(a1(a1a),a2,a3(a3a,a3b)),B(b1(b1a),b2)");
+    // clang-format on
+}
+
+void TestAddressBook::moveNodeEveryDirection()
+{
+    moveAndCheck(fillNested);
+}
+
+void TestAddressBook::deleteEveryNode_data()
+{
+    QTest::addColumn<QByteArray>("node");
+    QTest::addColumn<int>("left"); // nodes afterwards
+
+    // Every node of a book with entries inside entries: first, last and middle children,
+    // leaves and subtrees, at each depth.
+    const std::pair<const char*, int> rows[] = {{"A", 5},   {"a1", 10},  {"a1a", 11}, {"a2", 11},
+                                                {"a3", 9},  {"a3a", 11}, {"a3b", 11}, {"B", 8},
+                                                {"b1", 10}, {"b1a", 11}, {"b2", 11},  {"C", 11}};
+    for (const auto& [node, left] : rows)
+        QTest::newRow(node) << QByteArray(node) << left;
+}
+
+// The lines that leave are exactly the node's and its descendants'.
+void TestAddressBook::deleteEveryNode()
+{
+    QFETCH(QByteArray, node);
+    QFETCH(int, left);
+
+    AddressBook b;
+    fillNested(b);
+    Node* n = b.FindLastByText(node);
+    b.DeleteNode(n);
+    QCOMPARE(b.nodeCount(), left);
+    QCOMPARE(b.FindLastByText(node), nullptr);
+    checkAligned(b);
 }
 
 void TestAddressBook::moveNeedsTheWholeSubtreesLines()

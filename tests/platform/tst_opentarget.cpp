@@ -105,6 +105,18 @@ void TestOpenTarget::decision_data()
                                  << "mailto:张三@example.cn";
     QTest::newRow("prefix alone") << QByteArray("http://") << "http://";
     QTest::newRow("other scheme") << QByteArray("news:comp.lang.c++") << "news:comp.lang.c++";
+    // Never handed over: scripts and documents in the address, software installed on a click.
+    QTest::newRow("javascript") << QByteArray("javascript:alert(1)") << nothing;
+    QTest::newRow("JavaScript, any case") << QByteArray("JavaScript:alert(1)") << nothing;
+    QTest::newRow("vbscript") << QByteArray("vbscript:msgbox(1)") << nothing;
+    QTest::newRow("data") << QByteArray("data:text/html,<script>alert(1)</script>") << nothing;
+    QTest::newRow("apt") << QByteArray("apt:sl") << nothing;
+    QTest::newRow("apt+https") << QByteArray("apt+https://example.com/sl") << nothing;
+    QTest::newRow("appstream") << QByteArray("appstream://org.example.App") << nothing;
+    QTest::newRow("snap") << QByteArray("snap://hello") << nothing;
+    QTest::newRow("flatpak") << QByteArray("flatpak:org.example.App") << nothing;
+    QTest::newRow("steam") << QByteArray("steam://install/10") << nothing;
+    QTest::newRow("a name like a refused one") << QByteArray("datax:1") << "datax:1";
 
     // Files and folders go as file:// URLs.
     QTest::newRow("file") << toAnsi(path("page.txt")) << fileUrl("page.txt");

@@ -80,9 +80,16 @@ private slots:
     void killAtEveryStep();
     void leftOversAtStart_data();
     void leftOversAtStart();
+    void foreignJournals_data();
+    void foreignJournals();
     void partialLoadKeepsTheFiles_data();
     void partialLoadKeepsTheFiles();
     void keptCopiesHaveNamesOfTheirOwn();
+    void keptCopiesOncePerContent_data();
+    void keptCopiesOncePerContent();
+    void changesOnDisk_data();
+    void changesOnDisk();
+    void savedAside();
     void onlyRegularFilesAreRead_data();
     void onlyRegularFilesAreRead();
     void limits_data();
@@ -232,6 +239,188 @@ void TestDataLoss::leftOversAtStart()
     QCOMPARE(othersIn(dir.path()), remaining);
 }
 
+namespace {
+
+// A planted file, as "name=bytes", "name/" for a folder, "name|" for a pipe or "name->target"
+// for a link. "$ROOT" stands for the folder around the data folder's parent, "$T" and "$A" for
+// the sizes of the new tree and address files.
+QByteArray expanded(QByteArray text, const QString& root)
+{
+    return text.replace("$ROOT", QFile::encodeName(root))
+        .replace("$T", QByteArray::number(kNewTree.size()))
+        .replace("$A", QByteArray::number(kNewAddresses.size()));
+}
+
+bool plant(const QString& folder, const QByteArray& item, const QString& root)
+{
+    if (const qsizetype arrow = item.indexOf("->"); arrow > 0) {
+        return QFile::link(QFile::decodeName(expanded(item.mid(arrow + 2), root)),
+                           QDir(folder).filePath(QString::fromLatin1(item.left(arrow))));
+    }
+    if (item.endsWith('/'))
+        return QDir(folder).mkdir(QString::fromLatin1(item.chopped(1)));
+    if (item.endsWith('|')) {
+#ifdef Q_OS_UNIX
+        const QString path = QDir(folder).filePath(QString::fromLatin1(item.chopped(1)));
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+#else
+        return false;
+#endif
+    }
+    const qsizetype equals = item.indexOf('=');
+    writeFile(QDir(folder).filePath(QString::fromLatin1(item.left(equals))),
+              expanded(item.mid(equals + 1), root));
+    return true;
+}
+
+// The names with the date and time of a set-aside name written as "DATE".
+QStringList withoutDates(QStringList names)
+{
+    static const QRegularExpression date(QStringLiteral("rejected-\\d{8}-\\d{6}"));
+    for (QString& name : names)
+        name.replace(date, QStringLiteral("rejected-DATE"));
+    return names;
+}
+
+// Every file under the folder with its bytes (a link as "-> target"), to see that none changed.
+QStringList contentsUnder(const QString& folder)
+{
+    QStringList contents;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const QString name = QDir(folder).relativeFilePath(info.filePath());
+        if (info.isSymLink())
+            contents << name + QStringLiteral(" -> ") + info.symLinkTarget();
+        else if (info.isFile())
+            contents << name + QStringLiteral(" = ") +
+                            QString::fromLatin1(readFile(info.filePath()).toHex());
+        else
+            contents << name + QStringLiteral(" (other)");
+    }
+    contents.sort();
+    return contents;
+}
+
+} // namespace
+
+void TestDataLoss::foreignJournals_data()
+{
+    // A journal and new files found beside the pair, which no commit of this program wrote.
+    QTest::addColumn<QByteArrayList>("present");
+    QTest::addColumn<QStringList>("remaining"); // names besides the data files afterwards
+
+    // Files outside the data folder that an old journal's paths could reach.
+    const QByteArray outside = "linkbar commit\n$T\t../../x.new\t../../x\n"
+                               "$A\t$ROOT/y.new\t$ROOT/y\nend\n";
+    const QByteArray bare = "linkbar commit\n$T\teadress.ead.new\teadress.ead\t1\n"
+                            "$A\turlmail.ead.new\turlmail.ead\t1\nend\n";
+    const QByteArray bareUntimed = "linkbar commit\n$T\teadress.ead.new\teadress.ead\n"
+                                   "$A\turlmail.ead.new\turlmail.ead\nend\n";
+    const QString journalAside = QStringLiteral("eadress.ead.journal.rejected-DATE");
+    const QStringList allAside = {journalAside, QStringLiteral("eadress.ead.new.rejected-DATE"),
+                                  QStringLiteral("urlmail.ead.new.rejected-DATE")};
+    // Old data files as long as the new ones: a size alone cannot tell them apart.
+    QByteArray sameSizeTree = kNewTree;
+    sameSizeTree[0] = 'M';
+    QByteArray sameSizeAddresses = kNewAddresses;
+    sameSizeAddresses[0] = 'M';
+
+    QTest::newRow("journal names files outside the folder")
+        << QByteArrayList{"eadress.ead.journal=" + outside} << QStringList{journalAside};
+    QTest::newRow("journal names them percent-encoded")
+        << QByteArrayList{"eadress.ead.journal=linkbar commit\n$T\t..%2F..%2Fx.new\t..%2F..%2Fx\n"
+                          "$A\t%2Fetc%2Fy.new\t%2Fetc%2Fy\nend\n"}
+        << QStringList{journalAside};
+    QTest::newRow("journal names the pair the other way round")
+        << QByteArrayList{"eadress.ead.journal=linkbar commit\n$T\turlmail.ead.new\turlmail.ead\n"
+                          "$A\teadress.ead.new\teadress.ead\nend\n",
+                          "eadress.ead.new=" + kNewAddresses, "urlmail.ead.new=" + kNewTree}
+        << allAside;
+    QTest::newRow("new files are links out of the folder")
+        << QByteArrayList{"eadress.ead.journal=" + bareUntimed, "eadress.ead.new->$ROOT/x.new",
+                          "urlmail.ead.new->$ROOT/y.new"}
+        << allAside;
+    QTest::newRow("journal is a folder")
+        << QByteArrayList{"eadress.ead.journal/", "eadress.ead.new=" + kNewTree,
+                          "urlmail.ead.new=" + kNewAddresses}
+        << allAside;
+    QTest::newRow("journal is a pipe")
+        << QByteArrayList{"eadress.ead.journal|", "eadress.ead.new=" + kNewTree,
+                          "urlmail.ead.new=" + kNewAddresses}
+        << allAside;
+    QTest::newRow("journal is a link")
+        << QByteArrayList{"eadress.ead.journal->$ROOT/journal", "eadress.ead.new=" + kNewTree,
+                          "urlmail.ead.new=" + kNewAddresses}
+        << allAside;
+    QTest::newRow("a new file is a folder, no journal")
+        << QByteArrayList{"eadress.ead.new/", "urlmail.ead.new=" + kNewAddresses}
+        << QStringList{QStringLiteral("eadress.ead.new.rejected-DATE")};
+    QTest::newRow("the tree's new file missing, the old tree as long")
+        << QByteArrayList{"eadress.ead.journal=" + bare, "eadress.ead=" + sameSizeTree,
+                          "urlmail.ead.new=" + kNewAddresses}
+        << QStringList();
+    QTest::newRow("the tree's new file missing, an untimed journal")
+        << QByteArrayList{"eadress.ead.journal=" + bareUntimed, "eadress.ead=" + sameSizeTree,
+                          "urlmail.ead.new=" + kNewAddresses}
+        << QStringList();
+    QTest::newRow("the address file's new file missing, the old one as long")
+        << QByteArrayList{"eadress.ead.journal=" + bareUntimed, "eadress.ead.new=" + kNewTree,
+                          "urlmail.ead=" + sameSizeAddresses}
+        << QStringList();
+}
+
+void TestDataLoss::foreignJournals()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QByteArrayList, present);
+    QFETCH(QStringList, remaining);
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("outer/data"));
+    QVERIFY(QDir().mkpath(folder));
+    writeFile(root.filePath("x"), "the user's x");
+    writeFile(root.filePath("x.new"), kNewTree);
+    writeFile(root.filePath("y"), "the user's y");
+    writeFile(root.filePath("y.new"), kNewAddresses);
+    writeFile(root.filePath("journal"),
+              expanded("linkbar commit\n$T\teadress.ead.new\teadress.ead\n"
+                       "$A\turlmail.ead.new\turlmail.ead\nend\n",
+                       root.path()));
+    writeFile(QDir(folder).filePath(kTreeFile), kOldTree);
+    writeFile(QDir(folder).filePath(kAddressFile), kOldAddresses);
+    for (const QByteArray& item : present)
+        QVERIFY2(plant(folder, item, root.path()), item.constData());
+    const QByteArray tree = readFile(QDir(folder).filePath(kTreeFile));
+    const QByteArray addresses = readFile(QDir(folder).filePath(kAddressFile));
+    const auto outsideFiles = [&root] {
+        QStringList files = contentsUnder(root.path());
+        return files.filter(QRegularExpression(QStringLiteral("^(x|y|journal)")));
+    };
+    const QStringList outsideBefore = outsideFiles();
+
+    // The start: the pair and every file outside stay as they were.
+    AddressBook book;
+    (void)LoadAddressBook(book, folder);
+    QCOMPARE(outsideFiles(), outsideBefore);
+    QVERIFY(!QFileInfo(QDir(folder).filePath(kTreeFile)).isSymLink());
+    QCOMPARE(readFile(QDir(folder).filePath(kTreeFile)), tree);
+    QCOMPARE(readFile(QDir(folder).filePath(kAddressFile)), addresses);
+    QCOMPARE(withoutDates(othersIn(folder)), remaining);
+
+    // And saves go through, into the data folder only.
+    AddressBook mine;
+    fillNewBook(mine);
+    QVERIFY_OK(SaveAddressBook(mine, folder));
+    QCOMPARE(readFile(QDir(folder).filePath(kTreeFile)), kNewTree);
+    QCOMPARE(readFile(QDir(folder).filePath(kAddressFile)), kNewAddresses);
+    QCOMPARE(outsideFiles(), outsideBefore);
+    QCOMPARE(withoutDates(othersIn(folder)), remaining);
+#else
+    QSKIP("links and pipes are made the Unix way");
+#endif
+}
+
 void TestDataLoss::partialLoadKeepsTheFiles_data()
 {
     QTest::addColumn<QByteArray>("tree"); // "-" for no file
@@ -317,6 +506,160 @@ void TestDataLoss::keptCopiesHaveNamesOfTheirOwn()
     std::sort(kept.begin(), kept.end());
     QCOMPARE(kept, QByteArrayList({"tree 0", "tree 1", "tree 2"}));
     QCOMPARE(unreadCopies(dir.path(), kAddressFile).size(), qsizetype(3));
+}
+
+void TestDataLoss::keptCopiesOncePerContent_data()
+{
+    QTest::addColumn<int>("mode");     // the data files' permissions
+    QTest::addColumn<bool>("changed"); // the files change on disk between the saves
+    QTest::newRow("owner only, same bytes") << 0600 << false;
+    QTest::newRow("readable by all, same bytes") << 0644 << false;
+    QTest::newRow("owner only, new bytes") << 0600 << true;
+}
+
+void TestDataLoss::keptCopiesOncePerContent()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(int, mode);
+    QFETCH(bool, changed);
+    // A pair that never loads whole: each session saves with KeepCopies over the same files.
+    QTemporaryDir dir;
+    const auto plantPair = [&](const QByteArray& tag) {
+        for (const QString& name : {kTreeFile, kAddressFile}) {
+            writeFile(dir.filePath(name), bytes("A\r\n\0") + tag);
+            QCOMPARE(::chmod(QFile::encodeName(dir.filePath(name)).constData(), mode_t(mode)), 0);
+        }
+    };
+    plantPair("first");
+    AddressBook book;
+    QStringList kept;
+    QVERIFY_OK(SaveAddressBook(book, dir.path(), OldFiles::KeepCopies, &kept));
+    QCOMPARE(kept.size(), qsizetype(2));
+    for (int session = 0; session < 3; ++session) {
+        plantPair(changed ? "next " + QByteArray::number(session) : QByteArray("first"));
+        QVERIFY_OK(SaveAddressBook(book, dir.path(), OldFiles::KeepCopies, &kept));
+        QCOMPARE(kept.size(), qsizetype(changed ? 2 : 0));
+    }
+    for (const QString& name : {kTreeFile, kAddressFile}) {
+        const QStringList copies = unreadCopies(dir.path(), name);
+        QCOMPARE(copies.size(), qsizetype(changed ? 4 : 1));
+        for (const QString& copy : copies) {
+            struct stat info;
+            QCOMPARE(::stat(QFile::encodeName(dir.filePath(copy)).constData(), &info), 0);
+            QCOMPARE(int(info.st_mode & 0777), mode);
+        }
+    }
+#else
+    QSKIP("permissions are checked the Unix way");
+#endif
+}
+
+void TestDataLoss::changesOnDisk_data()
+{
+    // What happens to the pair on disk between the load and the save.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("changed"); // the files found changed
+
+    const QStringList none;
+    const QStringList tree{kTreeFile};
+    const QStringList both{kTreeFile, kAddressFile};
+    QTest::newRow("nothing") << "nothing" << none;
+    QTest::newRow("touched, same bytes") << "touch" << none;
+    QTest::newRow("replaced by a file of the same bytes") << "same bytes" << none;
+    QTest::newRow("tree file edited") << "tree" << tree;
+    QTest::newRow("tree file edited, same size and time") << "same size and time" << tree;
+    QTest::newRow("address file edited") << "addresses" << QStringList{kAddressFile};
+    QTest::newRow("both edited") << "both" << both;
+    QTest::newRow("tree file deleted") << "delete" << tree;
+    QTest::newRow("tree file replaced by a link") << "link" << tree;
+    QTest::newRow("both made by someone after a load that found none") << "created" << both;
+}
+
+void TestDataLoss::changesOnDisk()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QString, change);
+    QFETCH(QStringList, changed);
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString treePath = dir.filePath(kTreeFile);
+    const QString addressPath = dir.filePath(kAddressFile);
+    if (change != "created") {
+        writeFile(treePath, kOldTree);
+        writeFile(addressPath, kOldAddresses);
+    }
+    AddressBook book;
+    LoadReport report;
+    (void)LoadAddressBook(book, dir.path(), &report);
+    // A second of the clock passes, as between a load and a save.
+    const QDateTime later = QDateTime::currentDateTime().addSecs(5);
+    const auto setTime = [](const QString& path, const QDateTime& time) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+    };
+
+    if (change == "touch") {
+        setTime(treePath, later);
+    } else if (change == "same bytes") {
+        writeFile(dir.filePath("other"), kOldTree);
+        QVERIFY(::rename(QFile::encodeName(dir.filePath("other")).constData(),
+                         QFile::encodeName(treePath).constData()) == 0);
+    } else if (change == "tree" || change == "both") {
+        writeFile(treePath, "Someone else's\r\n");
+    } else if (change == "same size and time") {
+        const QDateTime time = QFileInfo(treePath).lastModified();
+        QByteArray edited = kOldTree;
+        edited[0] = 'X';
+        writeFile(treePath, edited);
+        setTime(treePath, time);
+    } else if (change == "delete") {
+        QVERIFY(QFile::remove(treePath));
+    } else if (change == "link") {
+        writeFile(elsewhere.filePath(kTreeFile), kOldTree);
+        QVERIFY(QFile::remove(treePath));
+        QVERIFY(QFile::link(elsewhere.filePath(kTreeFile), treePath));
+    } else if (change == "created") {
+        writeFile(treePath, kOldTree);
+        writeFile(addressPath, kOldAddresses);
+    }
+    if (change == "addresses" || change == "both")
+        writeFile(addressPath, "Someone else's\r\nhttp://else.example\r\n");
+
+    QCOMPARE(ChangedOnDisk(dir.path(), report.disk), changed);
+    // What a save leaves is what the next save compares with.
+    QCOMPARE(ChangedOnDisk(dir.path(), DataFilesOnDisk(dir.path())), QStringList());
+#else
+    QSKIP("links are made the Unix way");
+#endif
+}
+
+void TestDataLoss::savedAside()
+{
+    // Keeping both: the book goes to a pair of its own, the data files are not touched.
+    QTemporaryDir dir;
+    writeFile(dir.filePath(kTreeFile), kOldTree);
+    writeFile(dir.filePath(kAddressFile), kOldAddresses);
+    AddressBook book;
+    fillNewBook(book);
+    QStringList paths;
+    QVERIFY_OK(SaveAddressBookAside(book, dir.path(), &paths));
+    QVERIFY_OK(SaveAddressBookAside(book, dir.path(), &paths));
+    QCOMPARE(paths.size(), qsizetype(2));
+    QCOMPARE(readFile(paths.at(0)), kNewTree);
+    QCOMPARE(readFile(paths.at(1)), kNewAddresses);
+    QCOMPARE(readFile(dir.filePath(kTreeFile)), kOldTree);
+    QCOMPARE(readFile(dir.filePath(kAddressFile)), kOldAddresses);
+    // Two saves, two pairs, each named alike.
+    const QStringList others = othersIn(dir.path());
+    QCOMPARE(others.size(), qsizetype(4));
+    for (const QString& name : others)
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral("^(eadress|urlmail)\\.ead\\.mine-\\d{8}-\\d{6}(-\\d+)?$"))
+                     .match(name)
+                     .hasMatch(),
+                 qPrintable(name));
+    QCOMPARE(QFileInfo(paths.at(0)).fileName().mid(7), QFileInfo(paths.at(1)).fileName().mid(7));
 }
 
 void TestDataLoss::onlyRegularFilesAreRead_data()

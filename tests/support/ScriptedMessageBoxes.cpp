@@ -24,4 +24,10 @@ ScriptedMessageBoxes::Answer ScriptedMessageBoxes::askYesNo(QWidget*, const QStr
     return answers.isEmpty() ? Answer::No : answers.takeFirst();
 }
 
+ScriptedMessageBoxes::Conflict ScriptedMessageBoxes::askConflict(QWidget*, const QString& question)
+{
+    shown << QStringLiteral("conflict: ") + question;
+    return conflictAnswers.isEmpty() ? Conflict::Cancel : conflictAnswers.takeFirst();
+}
+
 } // namespace testsupport

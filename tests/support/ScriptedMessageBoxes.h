@@ -15,11 +15,14 @@ class ScriptedMessageBoxes : public linkbar::ui::MessageBoxes
 public:
     QStringList shown;
     QList<Answer> answers;
+    // Answers to the question about files changed on disk; Esc (Cancel) when empty.
+    QList<Conflict> conflictAnswers;
 
     void showError(QWidget* parent, const QString& message) override;
     void showNotice(QWidget* parent, const QString& text) override;
     Answer askYesNoCancel(QWidget* parent, const QString& question) override;
     Answer askYesNo(QWidget* parent, const QString& question) override;
+    Conflict askConflict(QWidget* parent, const QString& question) override;
 };
 
 } // namespace testsupport

@@ -27,6 +27,7 @@ using testsupport::SideBarFixture;
 using testsupport::SideBarOptions;
 
 Q_DECLARE_METATYPE(MessageBoxes::Answer)
+Q_DECLARE_METATYPE(MessageBoxes::Conflict)
 
 namespace {
 
@@ -88,6 +89,8 @@ private slots:
     void failedSaveKeepsTheSideBarOpen();
     void partialLoadKeepsTheFilesOnSave_data();
     void partialLoadKeepsTheFilesOnSave();
+    void filesChangedOnDisk_data();
+    void filesChangedOnDisk();
     void menuShortcuts_data();
     void menuShortcuts();
     void selectingExpandsOneNode();
@@ -257,11 +260,16 @@ void TestSideBar::failedSaveKeepsTheSideBarOpen()
     QVERIFY(QDir(fx.program.path()).mkdir(kTreeFile));
     const QByteArray addresses = testsupport::readFile(fx.programFile(kAddressFile));
 
+    // The folder came after the load: asked about it, the user overwrites.
     fx.boxes.answers << MessageBoxes::Answer::Yes;
+    fx.boxes.conflictAnswers << MessageBoxes::Conflict::Overwrite;
     QVERIFY(!bar->close());
     QVERIFY(bar->isVisible());
-    QCOMPARE(fx.boxes.shown,
-             QStringList({kSaveQuestion, "error: Cannot create file eadress.ead."}));
+    QCOMPARE(
+        fx.boxes.shown,
+        QStringList({kSaveQuestion,
+                     "conflict: 数据文件在读入以后被别的程序改过：\neadress.ead\n\n要怎样保存?",
+                     "error: Cannot create file eadress.ead."}));
     QCOMPARE(testsupport::readFile(fx.programFile(kAddressFile)), addresses);
 
     // The user can go on and close without saving.
@@ -302,15 +310,72 @@ void TestSideBar::partialLoadKeepsTheFilesOnSave()
     // Yes, the default answer, saves the book and keeps the files as they were beside it.
     fx.boxes.answers << MessageBoxes::Answer::Yes;
     QVERIFY(bar->close());
-    QCOMPARE(fx.boxes.shown, errors + QStringList{kSaveQuestion});
+    // One notice says where they were kept.
+    QString notice = QStringLiteral("notice: 数据文件没有完整读入，原来的文件已另存为：");
     for (const auto& [name, bytes] : files) {
         const QStringList kept =
             QDir(fx.program.path()).entryList({name + ".unread-*"}, QDir::Files);
         QCOMPARE(kept.size(), bytes == "-" ? 0 : 1);
-        if (!kept.isEmpty())
+        if (!kept.isEmpty()) {
             QCOMPARE(testsupport::readFile(fx.programFile(kept.first())), bytes);
+            notice += QLatin1Char('\n') + QDir::toNativeSeparators(fx.programFile(kept.first()));
+        }
         QVERIFY(testsupport::readFile(fx.programFile(name))
                     .startsWith(toAnsi(QStringLiteral("IE收藏夹\r\n"))));
+    }
+    QCOMPARE(fx.boxes.shown, errors + QStringList({kSaveQuestion, notice}));
+}
+
+void TestSideBar::filesChangedOnDisk_data()
+{
+    QTest::addColumn<MessageBoxes::Conflict>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("overwritten"); // the data files hold the side bar's book
+    QTest::addColumn<bool>("aside");       // the book is saved beside them
+    QTest::newRow("overwrite with mine")
+        << MessageBoxes::Conflict::Overwrite << true << true << false;
+    QTest::newRow("keep theirs") << MessageBoxes::Conflict::KeepTheirs << true << false << false;
+    QTest::newRow("keep both") << MessageBoxes::Conflict::KeepBoth << true << false << true;
+    QTest::newRow("Esc") << MessageBoxes::Conflict::Cancel << false << false << false;
+}
+
+void TestSideBar::filesChangedOnDisk()
+{
+    QFETCH(MessageBoxes::Conflict, answer);
+    QFETCH(bool, closes);
+    QFETCH(bool, overwritten);
+    QFETCH(bool, aside);
+    SideBarFixture fx(options(true));
+    fx.bar->show();
+    testsupport::require(fx.bar->book().AddCategory(toAnsi(QStringLiteral("新分类"))));
+    // Someone else edits the address file while the side bar runs.
+    const QByteArray theirs = "theirs\r\n";
+    testsupport::writeFile(fx.programFile(kAddressFile), theirs);
+    const QByteArray tree = testsupport::readFile(fx.programFile(kTreeFile));
+
+    fx.boxes.answers << MessageBoxes::Answer::Yes;
+    fx.boxes.conflictAnswers << answer;
+    QCOMPARE(fx.bar->close(), closes);
+    QCOMPARE(
+        fx.boxes.shown.mid(0, 2),
+        QStringList({kSaveQuestion,
+                     QStringLiteral("conflict: 数据文件在读入以后被别的程序改过：\nurlmail.ead\n\n"
+                                    "要怎样保存?")}));
+    const QByteArray nowTree = testsupport::readFile(fx.programFile(kTreeFile));
+    const QByteArray nowAddresses = testsupport::readFile(fx.programFile(kAddressFile));
+    QCOMPARE(nowAddresses != theirs, overwritten);
+    QCOMPARE(nowTree != tree, overwritten);
+    const QStringList mine =
+        QDir(fx.program.path()).entryList({QStringLiteral("*.mine-*")}, QDir::Files);
+    QCOMPARE(mine.size(), qsizetype(aside ? 2 : 0));
+    if (aside) {
+        QVERIFY(testsupport::readFile(fx.programFile(mine.at(0)))
+                    .endsWith(toAnsi(QStringLiteral("\r\n新分类\r\n"))));
+        QCOMPARE(fx.boxes.shown.size(), qsizetype(3));
+        QVERIFY(fx.boxes.shown.at(2).startsWith(
+            QStringLiteral("notice: 别的程序改过的文件没有动，您的列表另存为：\n")));
+    } else {
+        QCOMPARE(fx.boxes.shown.size(), qsizetype(2));
     }
 }
 
@@ -353,9 +418,9 @@ void TestSideBar::menuShortcuts()
         action->disconnect(bar.get());
         spies << std::make_shared<QSignalSpy>(action, &QAction::triggered);
     }
-    QCOMPARE(captions,
-             QStringList({"打开网址邮件", "-", "添加网址邮件", "添加分类", "修改", "删除", "重命名",
-                          "窗口大小", "-", "刷新收藏夹", "帮助与关于", "-", "退出"}));
+    QCOMPARE(captions, QStringList({"打开网址邮件", "-", "添加网址邮件", "添加分类", "修改", "删除",
+                                    "重命名", "窗口大小", "-", "刷新收藏夹", "收藏夹来源",
+                                    "从浏览器导入…", "帮助与关于", "-", "退出"}));
 
     QTest::keySequence(bar->TreeView1, keys);
     QStringList triggered;

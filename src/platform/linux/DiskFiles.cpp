@@ -33,14 +33,14 @@ bool DiskFiles::openRegular(QFile& file)
     return true;
 }
 
-bool DiskFiles::replace(const QString& from, const QString& to)
+bool DiskFiles::replaceOnDisk(const QString& from, const QString& to)
 {
     // A rename within one file system replaces the target in one step; the folder's entry
     // reaches the disk with the folder's sync.
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-bool DiskFiles::syncFolder(const QString& folder)
+bool DiskFiles::syncFolderOnDisk(const QString& folder)
 {
     const int fd =
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

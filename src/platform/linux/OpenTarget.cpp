@@ -89,6 +89,22 @@ QString shortcutUrl(const QString& path)
     return QString();
 }
 
+// Schemes that are never handed over: a script or a document in the address itself
+// (javascript:, vbscript:, data:), and those whose handlers install software on a click
+// (package managers and software centres, app stores, game stores).
+bool isRefusedScheme(const QString& scheme)
+{
+    static const char* const refused[] = {
+        "javascript",      "vbscript",  "data",          "apt",     "apt+http",
+        "apt+https",       "appstream", "snap",          "flatpak", "flatpak+https",
+        "ms-appinstaller", "itms-apps", "itms-services", "market",  "steam"};
+    for (const char* name : refused) {
+        if (scheme == QLatin1String(name))
+            return true;
+    }
+    return false;
+}
+
 bool isWebOrMailScheme(const QString& scheme)
 {
     return scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
@@ -149,7 +165,7 @@ QString openTarget(const QByteArray& address)
             return QString();
         return localTarget(url.toLocalFile());
     }
-    return text;
+    return isRefusedScheme(scheme) ? QString() : text;
 }
 
 } // namespace linkbar::platform

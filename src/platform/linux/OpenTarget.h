@@ -9,7 +9,9 @@ namespace linkbar::platform {
 // empty string when the address names nothing that may be opened. The result is always a URL
 // with a scheme, so the opener can never take it for one of its options.
 //
-// - "scheme:..." (http, https, ftp, mailto and any other URL): the address, unchanged.
+// - "scheme:..." (http, https, ftp, mailto and any other URL): the address, unchanged; but
+//   nothing for javascript:, vbscript: and data:, nor for the schemes that install software
+//   (apt:, appstream:, snap:, flatpak:, steam: and the like).
 // - The absolute path of an existing folder or document (a regular file): its file:// URL.
 //   Nothing for a file the desktop would run rather than show, by its content type: programs,
 //   libraries, scripts, launchers (".desktop"), Windows programs.

@@ -1,6 +1,7 @@
 #include "platform/WindowServer.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWindow>
 #include <cstdlib>
 #include <cstring>
@@ -74,7 +75,11 @@ std::optional<QPoint> serverWindowPosition(const QWindow* window)
         return std::nullopt;
     const QPoint at(reply->dst_x, reply->dst_y);
     std::free(reply);
-    return at;
+    // Screen pixels to the toolkit's, reckoned as the toolkit does: from the origin of the
+    // window's screen, which both share.
+    const QScreen* screen = window->screen();
+    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
+    return (at - origin) / window->devicePixelRatio() + origin;
 }
 
 bool activateForUser(const QWindow* window)

@@ -1,10 +1,11 @@
 #include "platform/HelpViewer.h"
 #include "platform/TextCodec.h"
 
+#include <windows.h>
+
 #include <QDir>
 #include <shellapi.h>
 #include <string>
-#include <windows.h>
 
 namespace linkbar::platform {
 

@@ -2,10 +2,11 @@
 #include "platform/RunnableFile.h"
 #include "platform/TextCodec.h"
 
+#include <windows.h>
+
 #include <QFileInfo>
 #include <QUrl>
 #include <shellapi.h>
-#include <windows.h>
 
 namespace linkbar::platform {
 

@@ -1,10 +1,11 @@
 #include "platform/DiskFiles.h"
 
+#include <windows.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <string>
-#include <windows.h>
 
 namespace linkbar::platform {
 
@@ -34,13 +35,13 @@ bool DiskFiles::openRegular(QFile& file)
     return regular && file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
-bool DiskFiles::replace(const QString& from, const QString& to)
+bool DiskFiles::replaceOnDisk(const QString& from, const QString& to)
 {
     return ::MoveFileExW(nativePath(from).c_str(), nativePath(to).c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-bool DiskFiles::syncFolder(const QString& folder)
+bool DiskFiles::syncFolderOnDisk(const QString& folder)
 {
     // MOVEFILE_WRITE_THROUGH already waits for the rename to reach the disk.
     Q_UNUSED(folder);

@@ -1,7 +1,8 @@
 #include "platform/FavoritesFolder.h"
 
-#include <shlobj.h>
 #include <windows.h>
+
+#include <shlobj.h>
 
 namespace linkbar::platform {
 

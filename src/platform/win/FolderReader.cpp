@@ -1,8 +1,9 @@
 #include "platform/FolderReader.h"
 
+#include <windows.h>
+
 #include <QDir>
 #include <string>
-#include <windows.h>
 
 namespace linkbar::platform {
 

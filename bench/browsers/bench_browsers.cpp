@@ -1,0 +1,172 @@
+// Times the Favorites category made from a browser: reading a places.sqlite of 10,000 links and
+// a Chromium Bookmarks file of 10,000 links and rebuilding the category beside a 100,000-node
+// book, against loading 10,000 nodes from the data files. Prints the figures; checks nothing.
+
+#include "BookGenerator.h"
+#include "bookmarks/LinkRule.h"
+#include "browsers/BrowserBookmarks.h"
+#include "browsers/BrowserFavorites.h"
+#include "browsers/ChromiumBookmarks.h"
+#include "browsers/FirefoxPlaces.h"
+#include "storage/DataFiles.h"
+#include "support/BrowserFixtures.h"
+#include "support/Files.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <vector>
+
+using namespace linkbar;
+
+namespace {
+
+constexpr int kFolders = 100;
+constexpr int kLinksPerFolder = 100; // 10,000 links
+constexpr int kRuns = 5;
+
+QString title(int folder, int link)
+{
+    return QStringLiteral("网站 %1-%2 新闻").arg(folder).arg(link);
+}
+
+QString url(int folder, int link)
+{
+    return QStringLiteral("https://example%1.com/page/%2?q=%3")
+        .arg(folder)
+        .arg(link)
+        .arg(folder * link);
+}
+
+void makePlaces(const QString& path)
+{
+    testsupport::PlacesFixture places(path);
+    places.begin();
+    for (int f = 0; f < kFolders; ++f) {
+        const qint64 parent =
+            f % 2 == 0 ? testsupport::PlacesFixture::kMenu : testsupport::PlacesFixture::kToolbar;
+        const qint64 folder = places.folder(parent, QStringLiteral("文件夹 %1").arg(f));
+        for (int l = 0; l < kLinksPerFolder; ++l)
+            places.link(folder, title(f, l), url(f, l));
+    }
+    places.commit();
+}
+
+QByteArray makeChromium()
+{
+    QJsonArray bar;
+    for (int f = 0; f < kFolders; ++f) {
+        QJsonArray children;
+        for (int l = 0; l < kLinksPerFolder; ++l) {
+            children.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("url")},
+                                        {QStringLiteral("name"), title(f, l)},
+                                        {QStringLiteral("url"), url(f, l)}});
+        }
+        bar.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("folder")},
+                               {QStringLiteral("name"), QStringLiteral("文件夹 %1").arg(f)},
+                               {QStringLiteral("children"), children}});
+    }
+    const QJsonObject roots{{QStringLiteral("bookmark_bar"),
+                             QJsonObject{{QStringLiteral("children"), bar},
+                                         {QStringLiteral("type"), QStringLiteral("folder")}}}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("roots"), roots}}).toJson();
+}
+
+// The median of kRuns timings, in milliseconds of processor time: on a machine shared with
+// other work the clock on the wall says more about the others than about this.
+double median(const std::function<void()>& work)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < kRuns; ++i) {
+        const std::clock_t start = std::clock();
+        work();
+        ms.push_back(double(std::clock() - start) * 1000.0 / CLOCKS_PER_SEC);
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+void check(const Status& status)
+{
+    if (!status)
+        qFatal("%s", qPrintable(status.message()));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString small = dir.filePath(QStringLiteral("small"));
+    const QString large = dir.filePath(QStringLiteral("large"));
+    QDir().mkpath(small);
+    QDir().mkpath(large);
+    // 100 categories of 99 entries: 10,000 nodes; 1,000 of 99: 100,000.
+    const bench::BookGenerator smallBook(100, 99);
+    const bench::BookGenerator largeBook(1000, 99);
+    if (!smallBook.writeTo(small) || !largeBook.writeTo(large))
+        qFatal("cannot write the books");
+    const QString places = dir.filePath(QStringLiteral("places.sqlite"));
+    makePlaces(places);
+    const QString bookmarks = dir.filePath(QStringLiteral("Bookmarks"));
+    testsupport::writeFile(bookmarks, makeChromium());
+
+    const double loadSmall = median([&] {
+        AddressBook book;
+        check(storage::LoadAddressBook(book, small));
+    });
+    AddressBook book;
+    check(storage::LoadAddressBook(book, large));
+
+    browsers::BrowserBookmarks read;
+    const double readPlaces = median([&] {
+        read.links.clear();
+        check(browsers::FirefoxPlaces::read(places, read));
+    });
+    const size_t placesLinks = read.links.size();
+    const double rebuildPlaces = median([&] { browsers::RebuildFavoritesFromBrowser(book, read); });
+    const double readChromium = median([&] {
+        read.links.clear();
+        check(browsers::ChromiumBookmarks::read(bookmarks, read));
+    });
+    const size_t chromiumLinks = read.links.size();
+    const double rebuildChromium =
+        median([&] { browsers::RebuildFavoritesFromBrowser(book, read); });
+
+    // The parts no reading can do without: the link rule for every address, and Qt's JSON
+    // parser on the Bookmarks file.
+    const double rule = median([&] {
+        for (int f = 0; f < kFolders; ++f) {
+            for (int l = 0; l < kLinksPerFolder; ++l) {
+                if (bookmarks::linkAddress(url(f, l)).isEmpty())
+                    qFatal("the link rule refuses %s", qPrintable(url(f, l)));
+            }
+        }
+    });
+    const QByteArray json = testsupport::readFile(bookmarks);
+    const double parse = median([&] {
+        if (QJsonDocument::fromJson(json).isNull())
+            qFatal("the Bookmarks file does not parse");
+    });
+    std::printf("load %d nodes from the data files:        %8.1f ms\n", smallBook.nodeCount(),
+                loadSmall);
+    std::printf("places.sqlite, %zu links: read %8.1f ms, rebuild beside %d nodes %8.1f ms, "
+                "together %.1fx the load\n",
+                placesLinks, readPlaces, largeBook.nodeCount(), rebuildPlaces,
+                (readPlaces + rebuildPlaces) / loadSmall);
+    std::printf("Bookmarks,     %zu links: read %8.1f ms, rebuild beside %d nodes %8.1f ms, "
+                "together %.1fx the load\n",
+                chromiumLinks, readChromium, largeBook.nodeCount(), rebuildChromium,
+                (readChromium + rebuildChromium) / loadSmall);
+    std::printf("of which: the link rule on %d addresses %.1f ms, parsing the JSON %.1f ms\n",
+                kFolders * kLinksPerFolder, rule, parse);
+    return 0;
+}

@@ -1,0 +1,174 @@
+// One keystroke of the tree's search on the 100,000-node book, narrowing and widening, against
+// the floor: one plain case-sensitive scan of every name's and address's bytes for the typed
+// text (memmem). Prints the search alone and the whole keystroke in the side bar (search, tree
+// reset and expansion, first match selected, tree painted), each as a ratio to the floor, and
+// the memory of the pinyin index against the book's. Measures and prints only.
+// Runs without a screen (offscreen) unless QT_QPA_PLATFORM says otherwise.
+
+#include "BookGenerator.h"
+#include "ResidentMemory.h"
+#include "model/AddressBook.h"
+#include "model/Node.h"
+#include "platform/TextCodec.h"
+#include "search/BookFilter.h"
+#include "search/PinyinTable.h"
+#include "storage/DataFiles.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "ui/TreeFilter.h"
+#include "ui/Unit1.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace linkbar;
+
+namespace {
+
+constexpr int kRepeats = 9;
+
+// The median time of a few runs, in milliseconds.
+double medianMs(const std::function<void()>& work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < kRepeats; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The floor: every name and every address line searched once for the bytes, case-sensitive.
+int plainScan(const AddressBook& book, const QByteArray& needle)
+{
+    int hits = 0;
+    book.forEachPreOrder([&](const Node* node, int) {
+        const QByteArray& t = node->text();
+        hits += memmem(t.constData(), size_t(t.size()), needle.constData(),
+                       size_t(needle.size())) != nullptr;
+    });
+    for (const QByteArray& line : book.lines())
+        hits += memmem(line.constData(), size_t(line.size()), needle.constData(),
+                       size_t(needle.size())) != nullptr;
+    return hits;
+}
+
+struct Keystroke
+{
+    const char* what;
+    const char* text; // the field's text after the key
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    QTemporaryDir program, favorites;
+    const bench::BookGenerator generated(1000, 99);
+    if (!generated.writeTo(program.path()))
+        qFatal("cannot write the generated book");
+
+    // The book alone, for the search and the floor.
+    const qint64 beforeBook = bench::residentKiB();
+    AddressBook book;
+    if (!storage::LoadAddressBook(book, program.path()))
+        qFatal("cannot load the generated book");
+    const qint64 bookKiB = bench::residentKiB() - beforeBook;
+    std::printf("book: %d nodes, resident memory %lld KiB\n", book.nodeCount(), bookKiB);
+
+    search::BookFilter filter(book);
+    filter.setQuery(QStringLiteral("w"));
+    QElapsedTimer indexTimer;
+    indexTimer.start();
+    filter.run();
+    std::printf("first keystroke builds the index: %.1f ms\n",
+                double(indexTimer.nsecsElapsed()) / 1e6);
+    const std::size_t indexBytes = filter.index().memoryBytes();
+    std::printf("pinyin index: %zu KiB = %.1f%% of the book (goal under 10%%); reading table "
+                "%zu KiB (static, %d characters); filter buffers %zu KiB\n",
+                indexBytes / 1024, 100.0 * double(indexBytes) / 1024.0 / double(bookKiB),
+                search::PinyinTable::tableBytes() / 1024, search::PinyinTable::characterCount(),
+                filter.memoryBytes() / 1024);
+
+    // BENCH_FILTER_LOOP=text: only the search, over and over (for a profiler).
+    if (const QByteArray loop = qgetenv("BENCH_FILTER_LOOP"); !loop.isEmpty()) {
+        filter.setQuery(QString::fromUtf8(loop));
+        for (int i = 0; i < 200; ++i)
+            filter.run();
+        return 0;
+    }
+
+    // The whole side bar, for the keystroke as the user sees it.
+
+    testsupport::ScriptedMessageBoxes boxes;
+    ui::SideBarServices services;
+    services.dataFolder = program.path();
+    services.favoritesFolder = favorites.path();
+    services.messageBoxes = &boxes;
+    auto bar = std::make_unique<ui::Tlinkbarfrm>(services);
+    bar->show();
+    bar->grab();
+    ui::TreeFilter* treeFilter = bar->treeFilter();
+    treeFilter->type(QStringLiteral("w"));
+    QLineEdit* field = treeFilter->field();
+
+    const Keystroke strokes[] = {
+        {"pinyin, narrowing", "w"},    {"pinyin, narrowing", "wy"},
+        {"pinyin, narrowing", "wyy"},  {"pinyin, narrowing", "wyyx"},
+        {"pinyin, widening", "wyy"},   {"pinyin, widening", "wy"},
+        {"pinyin, widening", "w"},     {"digits, narrowing", "9"},
+        {"digits, narrowing", "99"},   {"digits, narrowing", "999"},
+        {"digits, widening", "99"},    {"digits, widening", "9"},
+        {"address, narrowing", "exa"}, {"address, narrowing", "example1"},
+        {"Chinese, narrowing", "网"},  {"Chinese, narrowing", "网易"},
+    };
+    std::printf("\n%-20s %-10s %8s %9s %8s %6s %10s %6s\n", "keystroke", "text", "matches",
+                "floor ms", "search", "ratio", "keystroke", "ratio");
+    double worstSearch = 0, worstKeystroke = 0;
+    for (const Keystroke& k : strokes) {
+        const QString text = QString::fromUtf8(k.text);
+        const QByteArray bytes = platform::toAnsi(text);
+        const double floor = medianMs([&] { plainScan(book, bytes); });
+        filter.setQuery(text);
+        const double searchMs = medianMs([&] { filter.run(); });
+        // In the side bar: from the field's previous text to this one, painted.
+        const QString before = text.size() > 1 ? text.chopped(1) : QStringLiteral("x");
+        std::vector<double> times;
+        for (int i = 0; i < kRepeats; ++i) {
+            field->setText(before);
+            bar->TreeView1->viewport()->grab();
+            QElapsedTimer timer;
+            timer.start();
+            field->setText(text);
+            bar->TreeView1->viewport()->grab();
+            times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        std::sort(times.begin(), times.end());
+        const double keystrokeMs = times[times.size() / 2];
+        worstSearch = std::max(worstSearch, searchMs / floor);
+        worstKeystroke = std::max(worstKeystroke, keystrokeMs / floor);
+        std::printf("%-20s %-10s %8d %9.2f %8.2f %5.1fx %10.2f %5.1fx\n", k.what, k.text,
+                    filter.matchCount(), floor, searchMs, searchMs / floor, keystrokeMs,
+                    keystrokeMs / floor);
+    }
+    std::printf(
+        "\nworst ratio to the floor: search %.1fx, whole keystroke %.1fx (goal within 3x)\n",
+        worstSearch, worstKeystroke);
+    std::printf("filter buffers after all keystrokes: %zu KiB\n", filter.memoryBytes() / 1024);
+    return 0;
+}

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Compiles, syntax only, every source the Windows build compiles, with Debian's mingw-w64 cross
+# compiler against the Linux Qt headers (the package sources hold no Qt for Windows). It catches
+# what a Windows compiler rejects in our own code: an include order, a declaration the Windows
+# headers lack, a warning. It does not link or run anything, and checks nothing of Qt's own
+# Windows side.
+# Usage: scripts/check-windows.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+compiler=x86_64-w64-mingw32-g++-posix
+qt=/usr/include/x86_64-linux-gnu/qt6
+
+# What CMake compiles for Windows: every source under src/ but the Linux platform folder and the
+# icon writer, which only the Linux install uses (data/CMakeLists.txt).
+mapfile -t sources < <(find src -name '*.cpp' ! -path 'src/platform/linux/*' \
+    ! -path 'src/app/write_icons.cpp' | sort)
+
+flags=(-fsyntax-only -std=c++17 -Wall -Wextra -Wshadow -Wconversion -Wold-style-cast
+    -Wnon-virtual-dtor -Woverloaded-virtual -Werror -Isrc)
+for module in "" QtCore QtGui QtWidgets QtNetwork; do
+    flags+=(-isystem "$qt/$module")
+done
+# The definitions the targets get from CMake (quotes escaped for the response files below); the
+# libraries spell out every text conversion.
+flags+=('-DLINKBAR_APP_ID=\"org.example.linkbar\"' '-DLINKBAR_VERSION=\"0\"'
+    '-DLINKBAR_HELP_FROM_PROGRAM=\"../share/linkbar/help\"')
+strict=(-DQT_NO_CAST_FROM_ASCII -DQT_NO_CAST_TO_ASCII -DQT_NO_CAST_FROM_BYTEARRAY)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+printf '%s\n' "${flags[@]}" >"$work/app"
+printf '%s\n' "${flags[@]}" "${strict[@]}" >"$work/libraries"
+for source in "${sources[@]}"; do
+    if [[ $source == src/app/* ]]; then
+        echo "@$work/app $source"
+    else
+        echo "@$work/libraries $source"
+    fi
+done | xargs -P"$(nproc)" -L1 "$compiler" || {
+    echo "Windows syntax check failed (compiler: $compiler)" >&2
+    exit 1
+}
+echo "Windows syntax check passed: ${#sources[@]} sources"

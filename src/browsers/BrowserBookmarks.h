@@ -1,0 +1,45 @@
+#pragma once
+
+#include "bookmarks/BookmarkFile.h"
+#include "browsers/BrowserProfile.h"
+#include "model/Status.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace linkbar::browsers {
+
+// At most this many links are read from one profile; a real one holds thousands.
+inline constexpr int kMaxBrowserLinks = 200000;
+// Folders nested deeper than this are left out with everything in them.
+inline constexpr int kDeepestBrowserFolder = 64;
+
+// The links of a browser profile in the browser's order (depth first, as its bookmarks menu
+// shows them), each with the names of the folders it lies in. The menu, toolbar, other and
+// mobile roots are folders of their own, named as the Chinese browsers name them. Only links
+// whose address the link rule accepts are kept: separators, place: queries and scripts are not.
+struct BrowserBookmarks
+{
+    struct Link
+    {
+        QStringList path; // the folders it lies in, its root first
+        QString title;
+        QString url;
+        QByteArray address; // the address as the link rule makes it, GBK bytes
+    };
+    std::vector<Link> links;
+
+    // Adds a link when the link rule accepts its address; answers whether there was room.
+    bool add(const QStringList& path, const QString& title, const QString& url);
+
+    // The links grouped by folder, folders in the order they first hold a link, as a bookmark
+    // file holds them: what the bookmark file import takes.
+    bookmarks::BookmarkFile toBookmarkFile() const;
+
+    // Reads a profile's bookmarks. Fails with the reason when its file cannot be read.
+    [[nodiscard]] static Status read(const BrowserProfile& profile, BrowserBookmarks& out);
+};
+
+} // namespace linkbar::browsers

@@ -1,0 +1,118 @@
+#include "browsers/BrowserImport.h"
+
+#include "bookmarks/BookmarkImport.h"
+#include "bookmarks/LinkRule.h"
+#include "browsers/BrowserBookmarks.h"
+#include "browsers/BrowserProfiles.h"
+#include "browsers/FavoritesSource.h"
+#include "favorites/FavoritesCategory.h"
+#include "model/Node.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace linkbar::browsers {
+
+int BrowserImport::dropDuplicates(bookmarks::BookmarkFile& file, const AddressBook& book)
+{
+    QSet<QByteArray> known;
+    const QByteArray favoritesName = favorites::favoritesCategoryName();
+    const std::vector<QByteArray>& lines = book.lines();
+    int position = 0;
+    bool inFavorites = false;
+    book.forEachPreOrder([&](const Node* node, int depth) {
+        if (depth == 0)
+            inFavorites = node->text() == favoritesName;
+        else if (!inFavorites && size_t(position) < lines.size())
+            known.insert(lines[size_t(position)]);
+        ++position;
+    });
+    int skipped = 0;
+    for (bookmarks::BookmarkFile::Folder& folder : file.folders) {
+        std::vector<bookmarks::BookmarkFile::Link> kept;
+        kept.reserve(folder.links.size());
+        for (bookmarks::BookmarkFile::Link& link : folder.links) {
+            const QByteArray address = bookmarks::linkAddress(link.href);
+            if (!address.isEmpty() && known.contains(address)) {
+                ++skipped;
+                continue;
+            }
+            if (!address.isEmpty())
+                known.insert(address);
+            kept.push_back(std::move(link));
+        }
+        folder.links = std::move(kept);
+    }
+    return skipped;
+}
+
+QString BrowserImport::summary(int imported, int skipped)
+{
+    return QStringLiteral("导入 %1 个, 跳过 %2 个重复").arg(imported).arg(skipped);
+}
+
+Status BrowserImport::read(const BrowserProfile& profile, Source& out)
+{
+    BrowserBookmarks bookmarks;
+    const Status status = BrowserBookmarks::read(profile, bookmarks);
+    if (!status)
+        return status;
+    out.file = bookmarks.toBookmarkFile();
+    out.title = profile.browserName;
+    out.path = profile.folder;
+    return Status::success();
+}
+
+Status BrowserImport::read(const QString& source, const std::vector<BrowserProfile>& profiles,
+                           Source& out)
+{
+    if (BrowserProfiles::browserKeys().contains(source)) {
+        const std::optional<BrowserProfile> profile = FavoritesSource::resolve(source, profiles);
+        if (!profile)
+            return Status::failure(
+                QStringLiteral("no %1 profile with bookmarks found").arg(source));
+        return read(*profile, out);
+    }
+    const QFileInfo info(source);
+    const QString shown = QDir::toNativeSeparators(source);
+    if (info.isDir()) {
+        const std::optional<BrowserProfile> profile = BrowserProfiles::atPath(source);
+        if (!profile)
+            return Status::failure(QStringLiteral("%1 holds no browser bookmarks").arg(shown));
+        return read(*profile, out);
+    }
+    if (!info.isFile())
+        return Status::failure(QStringLiteral("%1: no such browser, folder or file").arg(shown));
+    if (info.fileName() == QLatin1String("places.sqlite") ||
+        info.fileName() == QLatin1String("Bookmarks")) {
+        if (const std::optional<BrowserProfile> profile = BrowserProfiles::atPath(info.path()))
+            return read(*profile, out);
+    }
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly))
+        return Status::failure(QStringLiteral("cannot read %1: %2").arg(shown, file.errorString()));
+    if (file.size() > kLargestBookmarkFile)
+        return Status::failure(QStringLiteral("cannot read %1: too large").arg(shown));
+    std::optional<bookmarks::BookmarkFile> parsed =
+        bookmarks::BookmarkFile::parse(file.read(kLargestBookmarkFile));
+    if (!parsed)
+        return Status::failure(QStringLiteral("%1 is not a bookmark file").arg(shown));
+    out.file = std::move(*parsed);
+    out.title = info.completeBaseName();
+    out.path = info.absoluteFilePath();
+    return Status::success();
+}
+
+BrowserImport::Result BrowserImport::importInto(AddressBook& book, Source source)
+{
+    Result result;
+    result.skipped = dropDuplicates(source.file, book);
+    const bookmarks::BookmarkImport import(source.file, source.title);
+    result.imported = import.entryCount();
+    result.added = import.addTo(book);
+    return result;
+}
+
+} // namespace linkbar::browsers

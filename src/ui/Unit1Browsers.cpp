@@ -1,0 +1,183 @@
+// Browsers' bookmarks in the side bar: the source of the Favorites category, chosen in the menu
+// and kept in linkbar.ini, and the import of a browser profile into the user's own categories.
+#include "ui/Unit1.h"
+
+#include "browsers/BrowserBookmarks.h"
+#include "browsers/BrowserFavorites.h"
+#include "browsers/BrowserImport.h"
+#include "browsers/BrowserProfiles.h"
+#include "browsers/FavoritesSource.h"
+#include "ui/BrowserImportDialog.h"
+#include "ui/MessageBoxes.h"
+#include "ui/TreeModel.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QTreeView>
+#include <cstdio>
+
+namespace linkbar::ui {
+
+namespace {
+
+const char kSourceMenu[] = "收藏夹来源";
+const char kFolderSource[] = "收藏夹文件夹";
+const char kImportCommand[] = "从浏览器导入…";
+const char kNoBrowser[] = "没有找到浏览器的书签";
+const char kCountSuffix[] = " 个网址";
+// Reading the profiles shows its progress when it takes longer than this.
+constexpr int kProgressAfterMs = 400;
+
+QString profileCaption(const browsers::BrowserProfile& profile)
+{
+    return profile.browserName + QStringLiteral(" - ") + profile.name;
+}
+
+void warn(const QString& message)
+{
+    std::fprintf(stderr, "linkbar: %s\n", message.toLocal8Bit().constData());
+}
+
+} // namespace
+
+void Tlinkbarfrm::createBrowserMenu()
+{
+    m_sourceMenu = new QMenu(QString::fromUtf8(kSourceMenu), this);
+    m_sourceMenu->setObjectName(QStringLiteral("FavoritesSource"));
+    connect(m_sourceMenu, &QMenu::aboutToShow, this, &Tlinkbarfrm::fillSourceMenu);
+    PopupMenu1->insertMenu(N11, m_sourceMenu);
+    m_importCommand = new QAction(QString::fromUtf8(kImportCommand), this);
+    m_importCommand->setObjectName(QStringLiteral("BrowserImport"));
+    connect(m_importCommand, &QAction::triggered, this, &Tlinkbarfrm::importFromBrowser);
+    PopupMenu1->insertAction(N11, m_importCommand);
+}
+
+void Tlinkbarfrm::fillSourceMenu()
+{
+    m_sourceMenu->clear();
+    auto* group = new QActionGroup(m_sourceMenu);
+    const QString current = browsers::FavoritesSource::read(m_services.dataFolder);
+    const std::vector<browsers::BrowserProfile> profiles =
+        browsers::BrowserProfiles::find(m_services.homeFolder);
+    const std::optional<browsers::BrowserProfile> chosen =
+        browsers::FavoritesSource::resolve(current, profiles);
+
+    auto add = [&](const QString& caption, const QString& value, bool checked) {
+        QAction* action = m_sourceMenu->addAction(caption);
+        action->setCheckable(true);
+        action->setChecked(checked);
+        action->setActionGroup(group);
+        connect(action, &QAction::triggered, this, [this, value] { chooseFavoritesSource(value); });
+    };
+    add(QString::fromUtf8(kFolderSource), QLatin1String(browsers::FavoritesSource::kFolder),
+        browsers::FavoritesSource::isFolder(current));
+    for (const browsers::BrowserProfile& profile : profiles) {
+        add(profileCaption(profile), browsers::FavoritesSource::valueFor(profile, profiles),
+            chosen && chosen->folder == profile.folder);
+    }
+}
+
+void Tlinkbarfrm::chooseFavoritesSource(const QString& source)
+{
+    const Status written = browsers::FavoritesSource::write(m_services.dataFolder, source);
+    if (!written) {
+        showException(written.message());
+        return;
+    }
+    FormShow();
+}
+
+bool Tlinkbarfrm::rebuildFavoritesFromBrowser()
+{
+    const QString source = browsers::FavoritesSource::read(m_services.dataFolder);
+    if (browsers::FavoritesSource::isFolder(source))
+        return false;
+    FolderList.clear();
+    browsers::BrowserBookmarks bookmarks;
+    const std::optional<browsers::BrowserProfile> profile = browsers::FavoritesSource::resolve(
+        source, browsers::BrowserProfiles::find(m_services.homeFolder));
+    if (!profile) {
+        warn(QStringLiteral("no browser bookmarks found for the Favorites source %1").arg(source));
+    } else if (const Status read = browsers::BrowserBookmarks::read(*profile, bookmarks); !read) {
+        warn(read.message());
+        bookmarks.links.clear();
+    }
+    browsers::RebuildFavoritesFromBrowser(m_book, bookmarks);
+    return true;
+}
+
+void Tlinkbarfrm::importFromBrowser()
+{
+    const std::vector<browsers::BrowserProfile> profiles =
+        browsers::BrowserProfiles::find(m_services.homeFolder);
+    if (profiles.empty()) {
+        m_services.messageBoxes->showNotice(this, QString::fromUtf8(kNoBrowser));
+        return;
+    }
+    // Every profile is read to count its links; the one chosen is imported from that reading.
+    std::vector<browsers::BrowserImport::Source> sources(profiles.size());
+    QStringList captions;
+    {
+        QProgressDialog progress(QString::fromUtf8(kImportCommand), QString(), 0,
+                                 int(profiles.size()), this);
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(kProgressAfterMs);
+        for (size_t i = 0; i < profiles.size(); ++i) {
+            progress.setValue(int(i));
+            QString caption = profileCaption(profiles[i]);
+            const Status read = browsers::BrowserImport::read(profiles[i], sources[i]);
+            if (read) {
+                int links = 0;
+                for (const bookmarks::BookmarkFile::Folder& folder : sources[i].file.folders)
+                    links += int(folder.links.size());
+                caption +=
+                    QStringLiteral(": ") + QString::number(links) + QString::fromUtf8(kCountSuffix);
+            } else {
+                warn(read.message());
+                caption += QStringLiteral(": -");
+            }
+            captions << caption;
+        }
+        progress.setValue(int(profiles.size()));
+    }
+    BrowserImportDialog dialog(captions, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const int row = dialog.chosenRow();
+    if (row < 0 || row >= int(sources.size()))
+        return;
+    const browsers::BrowserImport::Result result =
+        browsers::BrowserImport::importInto(m_book, std::move(sources[size_t(row)]));
+    showImported(result);
+    m_services.messageBoxes->showNotice(
+        this, browsers::BrowserImport::summary(result.imported, result.skipped));
+}
+
+void Tlinkbarfrm::showImported(const browsers::BrowserImport::Result& result)
+{
+    if (result.added.node != nullptr) {
+        selectNode(result.added.node);
+        TreeView1->scrollTo(m_model->indexOf(result.added.node));
+    }
+    if (!result.added.status)
+        showException(result.added.status.message());
+}
+
+QByteArray Tlinkbarfrm::importForRequest(const QString& path)
+{
+    browsers::BrowserImport::Source source;
+    const Status read = browsers::BrowserImport::read(path, {}, source);
+    if (!read)
+        return QByteArrayLiteral("failed ") + read.message().toUtf8();
+    const browsers::BrowserImport::Result result =
+        browsers::BrowserImport::importInto(m_book, std::move(source));
+    showImported(result);
+    if (!result.added.status)
+        return QByteArrayLiteral("failed ") + result.added.status.message().toUtf8();
+    return QByteArrayLiteral("imported ") + QByteArray::number(result.imported) + ' ' +
+           QByteArray::number(result.skipped);
+}
+
+} // namespace linkbar::ui

@@ -1,0 +1,95 @@
+// The real program in a real X server: "bd" typed in the tree finds 百度 by its pinyin, Enter
+// hands its address to the desktop's opener, Esc closes the search, and the files saved on Exit
+// are exactly those the program writes without any search.
+#include "XSession.h"
+#include "platform/TextCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using linkbar::platform::toAnsi;
+using namespace xsession;
+
+class TestRealFilter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void findOpenAndSave();
+};
+
+void TestRealFilter::findOpenAndSave()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString exe = dir.filePath(QStringLiteral("linkbar"));
+    QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
+    writeFile(dir.filePath(QStringLiteral(".portable")), {});
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("home/Favorites"))));
+    const QByteArray tree =
+        toAnsi(QStringLiteral("常用网站\r\n\t新浪网\r\n\t百度\r\n邮件\r\n\t张三\r\n"));
+    const QByteArray addresses =
+        toAnsi(QStringLiteral("常用网站\r\nhttp://www.sina.com.cn\r\nhttp://www.baidu.com/\r\n"
+                              "邮件\r\nmailto:zhangsan@example.com\r\n"));
+    writeFile(dir.filePath(kTreeFile), tree);
+    writeFile(dir.filePath(kAddressFile), addresses);
+
+    // The desktop's opener, as the program finds it on the PATH, only notes what it was given.
+    const QString bin = dir.filePath(QStringLiteral("bin"));
+    const QString opened = dir.filePath(QStringLiteral("opened.txt"));
+    QVERIFY(QDir().mkpath(bin));
+    const QString opener = bin + QStringLiteral("/xdg-open");
+    writeFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$LINKBAR_OPENED\"\n");
+    QVERIFY(QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    QProcessEnvironment env = programEnvironment(dir.filePath(QStringLiteral("home")));
+    QVERIFY(env.contains(QStringLiteral("DISPLAY")));
+    env.insert(QStringLiteral("PATH"), bin + u':' + env.value(QStringLiteral("PATH")));
+    env.insert(QStringLiteral("LINKBAR_OPENED"), opened);
+
+    QProcess bar;
+    bar.setProcessEnvironment(env);
+    bar.setProcessChannelMode(QProcess::ForwardedChannels);
+    bar.start(exe, {});
+    QVERIFY(bar.waitForStarted());
+    auto stop = qScopeGuard([&] {
+        if (bar.state() != QProcess::NotRunning) {
+            bar.kill();
+            bar.waitForFinished();
+        }
+    });
+
+    const QString window = waitForWindow(QStringLiteral("^Orvane"));
+    QVERIFY2(!window.isEmpty(), "the side bar did not appear");
+    const QRect placed = serverGeometry(window);
+    QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), window, 5000);
+
+    // "bd" in the tree opens the search with 百度 selected; Enter opens it.
+    QVERIFY(keys({"b", "d", "Return"}));
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(opened), QByteArray("http://www.baidu.com/\n"), 10000);
+
+    // Esc closes the search; Exit, then Yes, saves.
+    QVERIFY(keys({"Escape"}));
+    QVERIFY(xdotool({"mousemove", "--sync", QString::number(placed.left() + 1 + 5 * 25 + 12),
+                     QString::number(placed.top() + 26 + 12), "click", "1"})
+                .ok());
+    const QString question = waitForWindow(QStringLiteral("^Information$"));
+    QVERIFY2(!question.isEmpty(), "the save question did not appear");
+    QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), question, 5000);
+    QVERIFY(keys({"Return"}));
+    QVERIFY2(bar.state() == QProcess::NotRunning || bar.waitForFinished(20000),
+             "the program did not end");
+    QCOMPARE(bar.exitCode(), 0);
+
+    // What a save writes without any search: the Favorites category first, the rest as loaded.
+    QCOMPARE(readFile(dir.filePath(kTreeFile)), toAnsi(QStringLiteral("IE收藏夹\r\n")) + tree);
+    QCOMPARE(readFile(dir.filePath(kAddressFile)),
+             toAnsi(QStringLiteral("IE收藏夹\r\n")) + addresses);
+    QCOMPARE(readFile(opened), QByteArray("http://www.baidu.com/\n"));
+}
+
+QTEST_GUILESS_MAIN(TestRealFilter)
+#include "tst_realfilter.moc"

@@ -1,0 +1,293 @@
+// The real program on a desktop set to 200 % (Xft.dpi: 192, as KDE, Xfce and Cinnamon set it for
+// a high-density screen): every size of the side bar twice what it is at 96 dpi, checked against
+// the window's geometry as the X server has it, in screen pixels; and docking at 125 % and 150 %.
+#include "XSession.h"
+#include "platform/TextCodec.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using linkbar::platform::toAnsi;
+using namespace xsession;
+
+namespace {
+
+constexpr int kScale = 2;
+const QColor kStripColour(142, 173, 37);
+
+bool movePointer(const QPoint& at)
+{
+    return xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())})
+        .ok();
+}
+
+bool moveWindow(const QString& window, int x, int y)
+{
+    return xdotool({QStringLiteral("windowmove"), window, QString::number(x), QString::number(y)})
+        .ok();
+}
+
+// Sets X resources the way a desktop does; programs read them when they start.
+bool mergeResources(const QByteArray& resources)
+{
+    QProcess xrdb;
+    xrdb.start(QStringLiteral("xrdb"), {QStringLiteral("-nocpp"), QStringLiteral("-merge")});
+    if (!xrdb.waitForStarted())
+        return false;
+    xrdb.write(resources);
+    xrdb.closeWriteChannel();
+    return xrdb.waitForFinished(10000) && xrdb.exitStatus() == QProcess::NormalExit &&
+           xrdb.exitCode() == 0;
+}
+
+// The whole screen as it is shown now, kept in the build folder to be looked at.
+QImage screenshot(const QString& name)
+{
+    const QString path = QStringLiteral(SCREENSHOT_DIR "/") + name + QLatin1Char('-') +
+                         windowManager() + QStringLiteral(".png");
+    QFile::remove(path);
+    if (!run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path})
+             .ok())
+        return QImage();
+    return QImage(path);
+}
+
+// Rows of the rectangle that hold text (dark pixels): the height of the letters.
+int inkHeight(const QImage& image, const QRect& area)
+{
+    int first = -1;
+    int last = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (qGray(image.pixel(x, y)) < 80) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+        }
+    }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+} // namespace
+
+class TestRealScale : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void sizesAreTwiceAsLarge();
+    void docksLeavingTheStrip_data();
+    void docksLeavingTheStrip();
+    void dragsAndSizesInScreenPixels();
+
+private:
+    QTemporaryDir* m_dir = nullptr;
+    QProcess* m_bar = nullptr;
+    QString m_window;
+    QRect m_start;
+    QSize m_screen;
+
+    // Starts the side bar on a desktop set to `dpi` (the resource programs read as they start).
+    void startBar(int dpi);
+    bool geometryBecomes(const QRect& rect, int timeoutMs = 5000)
+    {
+        return QTest::qWaitFor([&] { return serverGeometry(m_window) == rect; }, timeoutMs);
+    }
+    bool topBecomes(int top, int timeoutMs = 5000)
+    {
+        return QTest::qWaitFor([&] { return serverGeometry(m_window).top() == top; }, timeoutMs);
+    }
+};
+
+void TestRealScale::initTestCase()
+{
+    const Run screen = xdotool({QStringLiteral("getdisplaygeometry")});
+    QVERIFY(screen.ok());
+    m_screen = QSize(screen.out.section(QLatin1Char(' '), 0, 0).toInt(),
+                     screen.out.section(QLatin1Char(' '), 1, 1).toInt());
+}
+
+void TestRealScale::startBar(int dpi)
+{
+    // The server keeps the resource while no client is connected (it runs with -noreset).
+    QVERIFY(mergeResources("Xft.dpi: " + QByteArray::number(dpi) + '\n'));
+    const Run query = run(QStringLiteral("xrdb"), {QStringLiteral("-query")});
+    QVERIFY2(query.out.contains(QStringLiteral("Xft.dpi:\t%1").arg(dpi)), qPrintable(query.out));
+
+    m_dir = new QTemporaryDir;
+    QVERIFY(m_dir->isValid());
+    const QString exe = m_dir->filePath(QStringLiteral("linkbar"));
+    QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
+    writeFile(m_dir->filePath(kTreeFile),
+              toAnsi(QStringLiteral("常用网站\r\n\t新浪网\r\n\t百度\r\n邮件\r\n\t张三\r\n")));
+    writeFile(m_dir->filePath(kAddressFile),
+              toAnsi(QStringLiteral("常用网站\r\nhttp://www.sina.com.cn\r\nhttp://www.baidu.com\r\n"
+                                    "邮件\r\nmailto:zhangsan@example.com\r\n")));
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("home/Favorites"))));
+
+    const QProcessEnvironment env = programEnvironment(m_dir->filePath(QStringLiteral("home")));
+    m_bar = new QProcess;
+    m_bar->setProcessEnvironment(env);
+    m_bar->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_bar->start(exe, {});
+    QVERIFY(m_bar->waitForStarted());
+    m_window = waitForWindow(QStringLiteral("^Orvane"));
+    QVERIFY2(!m_window.isEmpty(), "the side bar did not appear");
+    m_start = serverGeometry(m_window);
+}
+
+void TestRealScale::cleanup()
+{
+    if (m_bar) {
+        m_bar->kill();
+        m_bar->waitForFinished();
+    }
+    delete m_bar;
+    m_bar = nullptr;
+    delete m_dir;
+    m_dir = nullptr;
+}
+
+// The side bar is 152 pixels wide and as tall as the screen less 100, centred: on this screen
+// (1024 × 768 screen pixels, 512 × 384 pixels at 200 %) each of these is doubled.
+void TestRealScale::sizesAreTwiceAsLarge()
+{
+    startBar(192);
+    if (QTest::currentTestFailed())
+        return;
+    const QSize screen = m_screen / kScale;
+    const int height = screen.height() - 100;
+    const QRect expected(QPoint((screen.width() - 152) / 2, (screen.height() - height) / 2),
+                         QSize(152, height));
+    QCOMPARE(m_start, QRect(expected.topLeft() * kScale, expected.size() * kScale));
+    QCOMPARE(m_start.width(), 304);
+
+    // The title's letters are drawn twice as high as at 96 dpi (12-pixel "宋体", 11 rows of ink
+    // there), not the 96-dpi letters in a window twice as large.
+    QTest::qWait(500);
+    const QImage shot = screenshot(QStringLiteral("scale-200"));
+    QVERIFY(!shot.isNull());
+    QCOMPARE(shot.pixelColor(m_start.left() + 6, m_start.top() + 6), kStripColour);
+    const QRect title(m_start.left() + 4, m_start.top() + 4, m_start.width() - 8, 25 * kScale - 8);
+    const int ink = inkHeight(shot, title);
+    qInfo("title letters %d screen pixels high", ink);
+    QVERIFY2(ink >= 18 && ink <= 26, qPrintable(QString::number(ink)));
+
+    // The width command: 304 pixels wide in wide mode, 608 on the screen.
+    QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), m_window, 5000);
+    QVERIFY(keys({QStringLiteral("F3")}));
+    QVERIFY(geometryBecomes(QRect(m_start.topLeft(), QSize(608, m_start.height()))));
+    QVERIFY(keys({QStringLiteral("F3")}));
+    QVERIFY(geometryBecomes(m_start));
+}
+
+void TestRealScale::docksLeavingTheStrip_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<int>("width");       // 152 pixels
+    QTest::addColumn<int>("distance");    // 20 pixels: the lowest top that docks
+    QTest::addColumn<int>("stripAtMost"); // 5 pixels, rounded either way
+    // clang-format off
+    //                          dpi    ratio   width  distance  strip
+    QTest::newRow("200 %") << 192 << 2.0  << 304 << 40     << 10;
+    QTest::newRow("150 %") << 144 << 1.5  << 228 << 30     << 8;
+    QTest::newRow("125 %") << 120 << 1.25 << 190 << 25     << 7;
+    // clang-format on
+}
+
+// Docked, the side bar hides above the screen leaving its bottom 5 pixels in sight (10 screen
+// pixels at 200 %); it docks with its top edge 20 pixels (40 screen pixels) from the top or
+// less. At 125 % and 150 % a pixel is a fraction of screen pixels, and the strip has the whole
+// screen pixels nearest to it.
+void TestRealScale::docksLeavingTheStrip()
+{
+    QFETCH(int, dpi);
+    QFETCH(double, ratio);
+    QFETCH(int, width);
+    QFETCH(int, distance);
+    QFETCH(int, stripAtMost);
+    startBar(dpi);
+    if (QTest::currentTestFailed())
+        return;
+
+    const int screenHeight = qRound(m_screen.height() / ratio);
+    QCOMPARE(m_start.width(), width);
+    QCOMPARE(m_start.height(), qRound((screenHeight - 100) * ratio));
+    const int left = m_start.left();
+    const QPoint away(5, m_screen.height() - 5);
+    QVERIFY(movePointer(away));
+
+    // One screen pixel lower is more than 20 pixels: left alone.
+    QVERIFY(moveWindow(m_window, left, distance + 1));
+    QVERIFY(topBecomes(distance + 1));
+    QTest::qWait(500);
+    QCOMPARE(serverGeometry(m_window).top(), distance + 1);
+
+    QVERIFY(moveWindow(m_window, left, distance));
+    QVERIFY2(QTest::qWaitFor([&] { return serverGeometry(m_window).top() < 0; }, 5000),
+             "a side bar at the docking distance did not hide");
+    const QRect hidden = serverGeometry(m_window);
+    QCOMPARE(hidden.size(), m_start.size());
+    QCOMPARE(hidden.left(), left);
+    const int strip = hidden.bottom() + 1;
+    qInfo("%d screen pixels in sight", strip);
+    QVERIFY2(strip >= stripAtMost - 1 && strip <= stripAtMost, qPrintable(QString::number(strip)));
+    // On the screen: the bottom strip's last rows and the window's bottom edge under them at the
+    // top of the screen, and below them what lies behind the side bar.
+    QImage shot;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            shot = screenshot(QStringLiteral("scale-%1-docked").arg(dpi));
+            return shot.pixelColor(left + 6, 0) == kStripColour;
+        },
+        5000));
+    QVERIFY(shot.pixelColor(left + 6, strip - 1) != kStripColour);
+    QVERIFY(shot.pixelColor(left + 6, strip) != shot.pixelColor(left + 6, strip - 1));
+
+    // The last screen row of the strip brings it back; away again, it hides again.
+    QVERIFY(movePointer(QPoint(left + 40, strip - 1)));
+    QVERIFY2(topBecomes(0), "the side bar did not come back under the pointer");
+    QVERIFY(movePointer(away));
+    QVERIFY2(topBecomes(hidden.top()), "the side bar did not hide again");
+}
+
+// The title strip drags the window and the bottom strip its bottom edge, pixel for pixel with
+// the pointer.
+void TestRealScale::dragsAndSizesInScreenPixels()
+{
+    startBar(192);
+    if (QTest::currentTestFailed())
+        return;
+    const QPoint grip = m_start.topLeft() + QPoint(40, 20);
+    QVERIFY(movePointer(grip));
+    QVERIFY(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}).ok());
+    QVERIFY(movePointer(grip + QPoint(30, 40)));
+    QVERIFY(movePointer(grip + QPoint(60, 100)));
+    const QRect moved = m_start.translated(60, 100);
+    QVERIFY2(geometryBecomes(moved), "the side bar did not follow the pointer");
+    QVERIFY(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}).ok());
+
+    // The bottom strip (23 pixels, 46 on the screen, over the frame's bottom edge of 1 pixel)
+    // gripped on its top row: that row follows the pointer, 100 screen pixels up.
+    const QPoint strip(moved.left() + 40, moved.bottom() - (23 + 1) * kScale + 1);
+    QVERIFY(movePointer(strip));
+    QVERIFY(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}).ok());
+    QVERIFY(movePointer(strip - QPoint(0, 50)));
+    QVERIFY(movePointer(strip - QPoint(0, 100)));
+    QVERIFY(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}).ok());
+    const QRect shorter(moved.topLeft(), moved.size() - QSize(0, 100));
+    QVERIFY2(geometryBecomes(shorter), qPrintable(QStringLiteral("the bottom edge did not follow "
+                                                                 "the pointer: %1 high")
+                                                      .arg(serverGeometry(m_window).height())));
+}
+
+QTEST_GUILESS_MAIN(TestRealScale)
+#include "tst_realscale.moc"

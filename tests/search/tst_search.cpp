@@ -1,0 +1,276 @@
+#include "model/AddressBook.h"
+#include "model/Node.h"
+#include "platform/TextCodec.h"
+#include "search/BookFilter.h"
+#include "search/NodeMatcher.h"
+#include "search/PinyinTable.h"
+#include "support/FixtureBook.h"
+
+#include <QtTest>
+
+using namespace linkbar;
+using testsupport::require;
+
+namespace {
+
+QByteArray gbk(const char* utf8)
+{
+    return platform::toAnsi(QString::fromUtf8(utf8));
+}
+
+// Categories and entries with Chinese names (simplified and traditional, polyphones), ASCII in
+// names, web, mail and file addresses. 華 and 碼 end in the bytes of "A" and "a".
+void fillFixture(AddressBook& book)
+{
+    struct Entry
+    {
+        const char* name;
+        const char* address;
+    };
+    struct Category
+    {
+        const char* name;
+        std::vector<Entry> entries;
+    };
+    const std::vector<Category> categories = {
+        {"常用网站",
+         {{"百度", "http://www.baidu.com/"},
+          {"新浪网", "http://www.sina.com.cn"},
+          {"重庆日报", "http://www.ccn.com.cn"},
+          {"中国银行", "http://www.boc.cn"}}},
+        {"邮件", {{"张三", "mailto:zhangsan@example.com"}, {"QQ邮箱", "http://mail.qq.com"}}},
+        {"文档",
+         {{"年度报告", "/home/user/docs/report2024.pdf"},
+          {"說明書", "C:\\Users\\me\\manual.chm"},
+          {"綠色軟件", "http://www.lvse.cn"}}},
+        {"银行", {{"工商", "http://www.icbc.com.cn"}}},
+        {"華夏", {{"碼表", "http://www.xyz.org/"}}},
+    };
+    for (const Category& c : categories) {
+        Node* category = require(book.AddCategory(gbk(c.name)));
+        for (const Entry& e : c.entries)
+            require(book.AddEntry(category, gbk(e.name), gbk(e.address)));
+    }
+}
+
+// The shown tree, one node a line indented by tabs, lines joined by "|".
+QString shown(const search::BookFilter& filter)
+{
+    QStringList out;
+    std::function<void(int, int)> walk = [&](int slot, int depth) {
+        for (int row = 0; row < filter.childCount(slot); ++row) {
+            const int child = filter.child(slot, row);
+            QCOMPARE(filter.parentSlot(child), slot);
+            QCOMPARE(filter.row(child), row);
+            out += QString(depth, u'\t') + platform::fromAnsi(filter.node(child)->text());
+            walk(child, depth + 1);
+        }
+    };
+    walk(0, 0);
+    return out.join(u'|');
+}
+
+} // namespace
+
+class TestSearch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readingTable();
+    void queries_data();
+    void queries();
+    void highlights_data();
+    void highlights();
+    void keptNodes();
+    void searchingLeavesTheBook();
+};
+
+// The table comes from Unicode's data: every GBK character with a reading, polyphones with all.
+void TestSearch::readingTable()
+{
+    QVERIFY(search::PinyinTable::characterCount() > 20000);
+    auto readings = [](const char* utf8) {
+        const QByteArray bytes = gbk(utf8);
+        const int set = search::PinyinTable::readingSet(static_cast<unsigned char>(bytes[0]),
+                                                        static_cast<unsigned char>(bytes[1]));
+        QStringList out;
+        for (auto id = search::PinyinTable::syllablesBegin(set);
+             id != search::PinyinTable::syllablesEnd(set); ++id) {
+            const std::string_view s = search::PinyinTable::syllable(*id);
+            out += QString::fromLatin1(s.data(), qsizetype(s.size()));
+        }
+        return out;
+    };
+    QCOMPARE(readings("百").value(0), QStringLiteral("bai"));
+    QVERIFY(readings("重").contains(QStringLiteral("zhong")));
+    QVERIFY(readings("重").contains(QStringLiteral("chong")));
+    QVERIFY(readings("行").contains(QStringLiteral("hang")));
+    QVERIFY(readings("綠").contains(QStringLiteral("lv")));
+    QVERIFY(readings("綠").contains(QStringLiteral("lu")));
+    QCOMPARE(readings("，"), QStringList());
+}
+
+void TestSearch::queries_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("visible");
+    QTest::addColumn<int>("count");
+
+    const QString baidu = QStringLiteral("常用网站|\t百度");
+    QTest::newRow("initials") << "bd" << baidu << 1;
+    QTest::newRow("syllables") << "baidu" << baidu << 1;
+    QTest::newRow("upper case") << "BaiDu" << baidu << 1;
+    QTest::newRow("syllables as words") << "bai du" << baidu << 1;
+    QTest::newRow("whole then initial") << "baid" << baidu << 1;
+    QTest::newRow("initial then whole") << "bdu" << baidu << 1;
+    QTest::newRow("beginnings of syllables") << "bad" << baidu << 1;
+    QTest::newRow("characters") << "百度" << baidu << 1;
+    QTest::newRow("polyphone, first reading") << "zhongqing"
+                                              << "常用网站|\t重庆日报" << 1;
+    QTest::newRow("polyphone, other reading") << "chongqing"
+                                              << "常用网站|\t重庆日报" << 1;
+    QTest::newRow("polyphone initials") << "cq"
+                                        << "常用网站|\t重庆日报" << 1;
+    QTest::newRow("polyphone in a category and an entry") << "yinhang"
+                                                          << "常用网站|\t中国银行|银行|\t工商" << 3;
+    QTest::newRow("category shows all its entries") << "银行"
+                                                    << "常用网站|\t中国银行|银行|\t工商" << 3;
+    QTest::newRow("traditional") << "shuoming"
+                                 << "文档|\t說明書" << 1;
+    QTest::newRow("traditional, ü as v") << "lvse"
+                                         << "文档|\t綠色軟件" << 1;
+    QTest::newRow("traditional, ü as u") << "luse"
+                                         << "文档|\t綠色軟件" << 1;
+    QTest::newRow("ASCII and pinyin in one name") << "qqyx"
+                                                  << "邮件|\tQQ邮箱" << 1;
+    QTest::newRow("host") << "sina"
+                          << "常用网站|\t新浪网" << 1;
+    QTest::newRow("path") << "baidu.com/" << baidu << 1;
+    QTest::newRow("scheme not searched") << "http"
+                                         << "" << 0;
+    QTest::newRow("mail address") << "example"
+                                  << "邮件|\t张三" << 1;
+    QTest::newRow("mailto: not searched") << "mailto"
+                                          << "" << 0;
+    QTest::newRow("file name") << "report"
+                               << "文档|\t年度报告" << 1;
+    QTest::newRow("file's folder not searched") << "docs"
+                                                << "" << 0;
+    QTest::newRow("file name after backslashes") << "MANUAL"
+                                                 << "文档|\t說明書" << 1;
+    QTest::newRow("words in one node") << "bd baidu.com" << baidu << 1;
+    QTest::newRow("words in different nodes") << "zhangsan bd"
+                                              << "" << 0;
+    QTest::newRow("ideographic space between words") << "bai　du" << baidu << 1;
+    QTest::newRow("nothing matches") << "xyzzy"
+                                     << "" << 0;
+    // Not the second bytes of 華 and 碼, whatever the case.
+    QTest::newRow("letter inside a Chinese character")
+        << "A"
+        << "常用网站|\t百度|\t新浪网|邮件|\t张三|\tQQ邮箱|文档|\t說明書" << 5;
+}
+
+void TestSearch::queries()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, visible);
+    QFETCH(int, count);
+    AddressBook book;
+    fillFixture(book);
+    search::BookFilter filter(book);
+    filter.setQuery(query);
+    filter.run();
+    QCOMPARE(shown(filter), visible);
+    QCOMPARE(filter.matchCount(), count);
+    if (count > 0) {
+        QVERIFY(filter.firstMatch() > 0);
+        QVERIFY(filter.isMatch(filter.firstMatch()));
+    } else {
+        QCOMPARE(filter.firstMatch(), 0);
+    }
+}
+
+void TestSearch::highlights_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("parts");
+
+    QTest::newRow("pinyin") << "百度一下"
+                            << "bd"
+                            << "0-2";
+    QTest::newRow("pinyin inside") << "中国银行"
+                                   << "yh"
+                                   << "2-4";
+    QTest::newRow("text") << "QQ邮箱"
+                          << "qq"
+                          << "0-2";
+    QTest::newRow("characters") << "QQ邮箱"
+                                << "箱"
+                                << "3-4";
+    QTest::newRow("two words") << "百度一下"
+                               << "du xia"
+                               << "1-2 3-4";
+    QTest::newRow("address only") << "百度"
+                                  << "www"
+                                  << "";
+}
+
+void TestSearch::highlights()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, query);
+    QFETCH(QString, parts);
+    QStringList found;
+    for (const auto& [first, last] :
+         search::NodeMatcher::highlights(platform::toAnsi(name), search::SearchQuery(query)))
+        found += QString::number(first) + u'-' + QString::number(last);
+    QCOMPARE(found.join(u' '), parts);
+}
+
+// A node added or renamed while searching stays in sight until it is forgotten, also when the
+// query does not match it; a deleted one is forgotten with its subtree.
+void TestSearch::keptNodes()
+{
+    AddressBook book;
+    fillFixture(book);
+    search::BookFilter filter(book);
+    filter.setQuery(QStringLiteral("bd"));
+    Node* mail = book.category(1);
+    Node* added = require(book.AddEntry(mail, gbk("新的"), "http://new"));
+    filter.invalidateIndex();
+    filter.keep(added);
+    filter.run();
+    QCOMPARE(shown(filter), QStringLiteral("常用网站|\t百度|邮件|\t新的"));
+    QCOMPARE(filter.matchCount(), 1);
+    QCOMPARE(filter.slotOf(added), 4);
+
+    filter.forgetSubtree(mail);
+    book.DeleteNode(mail);
+    filter.invalidateIndex();
+    filter.run();
+    QCOMPARE(shown(filter), QStringLiteral("常用网站|\t百度"));
+}
+
+// A search reads the book: names, lines and node count stay as they were.
+void TestSearch::searchingLeavesTheBook()
+{
+    AddressBook book;
+    fillFixture(book);
+    const std::vector<QByteArray> lines = book.lines();
+    QByteArrayList names;
+    book.forEachPreOrder([&](const Node* n, int) { names += n->text(); });
+    search::BookFilter filter(book);
+    for (const char* q : {"bd", "a", "银行", "x y"}) {
+        filter.setQuery(QString::fromUtf8(q));
+        filter.run();
+    }
+    QByteArrayList after;
+    book.forEachPreOrder([&](const Node* n, int) { after += n->text(); });
+    QCOMPARE(after, names);
+    QVERIFY(book.lines() == lines);
+}
+
+QTEST_GUILESS_MAIN(TestSearch)
+#include "tst_search.moc"
