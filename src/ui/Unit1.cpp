@@ -3,6 +3,7 @@
 #include "favorites/FavoritesCategory.h"
 #include "favorites/FolderTree.h"
 #include "model/Node.h"
+#include "platform/WindowServer.h"
 #include "storage/Backup.h"
 #include "storage/DataFiles.h"
 #include "ui/ErrorBoxText.h"
@@ -277,7 +278,10 @@ void Tlinkbarfrm::showEvent(QShowEvent* event)
         // The keys go to the side bar from the start.
         takeFocus();
         // Once the window manager has placed it, the window is where the program thinks. A
-        // manager places a new window in steps; a second look catches a late one.
+        // manager places a new window in steps; a second look catches a late one. Where the
+        // window system keeps no position of its own there is nothing to wait for.
+        if (!platform::serverWindowPosition(windowHandle()))
+            m_positionKnown = true;
         for (const int ms : kPositionChecksMs)
             QTimer::singleShot(ms, this, &Tlinkbarfrm::checkPosition);
     }

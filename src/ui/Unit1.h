@@ -240,6 +240,10 @@ private:
     // The top edge as the window system last reported it. A move the program asks for is only
     // a request: a window manager may place the window elsewhere, or leave it where it is.
     std::optional<int> m_reportedTop;
+    // The native window's position is worth reading: the window system has answered a look at
+    // it (checkPosition), or keeps no position apart from the toolkit's. Before that, a window
+    // manager that is still placing the new window may have left it at 0, 0.
+    bool m_positionKnown = false;
     void windowSystemMoved(const QPoint& pos);
     // The pointer as the window system last reported it inside the side bar, to a fraction of a
     // pixel; nothing once it has left.

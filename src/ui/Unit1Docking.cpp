@@ -54,7 +54,7 @@ const char kRestoreCaption[] = "右击恢复大小";
 int Tlinkbarfrm::windowTop() const
 {
     // The native window's position is the one the window system last reported.
-    if (const QWindow* handle = windowHandle())
+    if (const QWindow* handle = windowHandle(); handle && m_positionKnown)
         return handle->y();
     return m_reportedTop.value_or(y());
 }
@@ -146,6 +146,7 @@ void Tlinkbarfrm::checkPosition()
 {
     QWindow* handle = windowHandle();
     const std::optional<QPoint> server = platform::serverWindowPosition(handle);
+    m_positionKnown = true;
     if (!server || (*server == pos() && *server == handle->position()))
         return;
     // A window manager moved the window without telling the toolkit, which goes on reckoning
