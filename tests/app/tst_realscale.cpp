@@ -73,6 +73,15 @@ int inkHeight(const QImage& image, const QRect& area)
     return first < 0 ? 0 : last - first + 1;
 }
 
+QString geometryText(const QRect& rect)
+{
+    return QStringLiteral("%1x%2+%3+%4")
+        .arg(rect.width())
+        .arg(rect.height())
+        .arg(rect.left())
+        .arg(rect.top());
+}
+
 } // namespace
 
 class TestRealScale : public QObject
@@ -238,7 +247,8 @@ void TestRealScale::docksLeavingTheStrip()
                      return at.top() == 0 && at.height() < m_start.height();
                  },
                  5000),
-             "a side bar at the docking distance did not hide");
+             qPrintable(QStringLiteral("a side bar at the docking distance did not hide: %1")
+                            .arg(geometryText(serverGeometry(m_window)))));
     const QRect hidden = serverGeometry(m_window);
     QCOMPARE(hidden.topLeft(), QPoint(left, 0));
     QCOMPARE(hidden.width(), m_start.width());
