@@ -8,8 +8,9 @@ class QWindow;
 namespace linkbar::platform {
 
 // Where the window system itself has a native top-level window: its top left corner on the
-// screen in the toolkit's (logical) pixels, asked of the server and waited for. Nothing where the window system keeps no such
-// position apart from the toolkit's own idea (or the window has no native window yet).
+// screen in the toolkit's (logical) pixels, asked of the server and waited for. Nothing where the
+// window system keeps no such position apart from the toolkit's own idea (or the window has no
+// native window yet).
 //
 // On X11 the toolkit learns a window's position from the notices the window manager sends, and
 // can miss where a manager moved the window's frame without telling it: this is the check.
