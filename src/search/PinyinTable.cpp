@@ -1,5 +1,7 @@
 #include "search/PinyinTable.h"
 
+#include "search/GbkCodeRange.h"
+
 #include <cstdint>
 #include <iterator>
 
@@ -8,12 +10,6 @@ namespace linkbar::search {
 namespace {
 
 #include "PinyinData.inc"
-
-constexpr int kLeadFirst = 0x81;
-constexpr int kLeadLast = 0xFE;
-constexpr int kTrailFirst = 0x40;
-constexpr int kTrailLast = 0xFE;
-constexpr int kTrails = kTrailLast - kTrailFirst + 1;
 
 static_assert(std::size(kSetOfCode) ==
               std::size_t(kLeadLast - kLeadFirst + 1) * std::size_t(kTrails));

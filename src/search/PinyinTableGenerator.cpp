@@ -4,6 +4,8 @@
 //
 // Usage: linkbar_pinyin_generator <Unihan_Readings.txt or .txt.bz2> <output .inc>
 
+#include "GbkCodeRange.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QHash>
@@ -18,11 +20,7 @@
 
 namespace {
 
-constexpr int kLeadFirst = 0x81;
-constexpr int kLeadLast = 0xFE;
-constexpr int kTrailFirst = 0x40;
-constexpr int kTrailLast = 0xFE;
-constexpr int kTrails = kTrailLast - kTrailFirst + 1;
+using namespace linkbar::search;
 
 QByteArray readSource(const QString& path)
 {
