@@ -11,7 +11,6 @@
 #include <QLocalSocket>
 #include <QSysInfo>
 #include <QThread>
-#include <QWidget>
 #include <QtGlobal>
 
 namespace linkbar::app {
@@ -28,8 +27,6 @@ constexpr int kImportAnswerMs = 60000;
 // A first start may still be between taking the lock and listening.
 constexpr int kHandOverMs = 5000;
 constexpr int kAnswerMs = 2000;
-// A top edge this close to the top of the screen, or above it, is docked there.
-constexpr int kDockDistance = 20;
 
 // The name both the lock and the socket of a data folder start with: the same folder, however
 // it is spelt, gives the same name.
@@ -257,18 +254,6 @@ void SingleInstance::answer(QLocalSocket* socket)
         socket->flush();
     }
     socket->disconnectFromServer();
-}
-
-void SingleInstance::showOnRequest(QWidget* window)
-{
-    connect(this, &SingleInstance::showRequested, window, [window] {
-        // A docked side bar, hidden above the screen, drops to the top edge.
-        if (window->y() <= kDockDistance)
-            window->move(window->x(), 0);
-        window->show();
-        window->raise();
-        window->activateWindow();
-    });
 }
 
 } // namespace linkbar::app

@@ -7,7 +7,6 @@
 
 class QLocalServer;
 class QLocalSocket;
-class QWidget;
 
 namespace linkbar::ui {
 class MessageBoxes;
@@ -46,10 +45,6 @@ public:
     // Takes the lock only, for work without a window: no later start is listened for or handed
     // over. False when another process holds the folder or no lock can be taken there.
     bool holdLock();
-
-    // From now on a later start brings `window` into view: to the top edge when it is docked
-    // there, raised and active.
-    void showOnRequest(QWidget* window);
 
     // For a command that changes the book without a window: takes the lock without listening
     // (First: the command works on the files and lets go when this object goes), or hands

@@ -17,6 +17,7 @@
 #include "ui/setup.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -37,6 +38,9 @@ int main(int argc, char** argv)
     linkbar::ui::followDesktopScale();
 
     QApplication app(argc, argv);
+    // An installed program's first start makes its data folder (its canonical path names the
+    // lock).
+    const bool dataFolderIsNew = !QFileInfo::exists(linkbar::platform::dataFolder());
     // One side bar per data folder: a later start shows the running one and ends.
     linkbar::app::SingleInstance instance(linkbar::platform::dataFolder());
     auto role = instance.start();
@@ -55,6 +59,7 @@ int main(int argc, char** argv)
     linkbar::ui::WidgetMessageBoxes messageBoxes;
     linkbar::ui::SideBarServices services;
     services.dataFolder = linkbar::platform::dataFolder();
+    services.dataFolderIsNew = dataFolderIsNew;
     services.helpFolder = linkbar::platform::bundledHelpFolder();
     services.favoritesFolder = linkbar::platform::favoritesFolder();
     services.opener = &opener;
@@ -68,7 +73,9 @@ int main(int argc, char** argv)
     auto* form3 = new linkbar::ui::TForm3(&linkbarfrm);
     auto* form4 = new linkbar::ui::TForm4(services, &linkbarfrm);
     linkbarfrm.setDialogs(form2, form3, form4);
-    instance.showOnRequest(&linkbarfrm);
+    // A later start brings the side bar into view.
+    QObject::connect(&instance, &linkbar::app::SingleInstance::showRequested, &linkbarfrm,
+                     &linkbar::ui::Tlinkbarfrm::bringIntoView);
     instance.importOnRequest(
         [&linkbarfrm](const QString& path) { return linkbarfrm.importForRequest(path); });
     linkbarfrm.show();

@@ -2,38 +2,27 @@
 
 namespace linkbar::ui {
 
-int DockingRule::hiddenTop(int height)
+DockingRule::State DockingRule::stateAt(int top, bool hidden)
 {
-    return kVisibleWhenHidden - height;
+    // A hidden side bar stands at the top edge, whatever it covered before.
+    if (hidden)
+        return State::Hidden;
+    return top > kDockDistance ? State::Undocked : State::Shown;
 }
 
-DockingRule::State DockingRule::stateAt(int top, int height)
+DockingRule::Move DockingRule::decide(int top, bool hidden, bool pointerOver)
 {
-    if (top > kDockDistance)
-        return State::Undocked;
-    return top == hiddenTop(height) ? State::Hidden : State::Shown;
-}
-
-DockingRule::Move DockingRule::decide(int top, int height, bool pointerOver)
-{
-    if (top > kDockDistance)
+    switch (stateAt(top, hidden)) {
+    case State::Undocked:
         return Move::None;
-    if (pointerOver)
-        return top == 0 ? Move::None : Move::Show;
-    return top == hiddenTop(height) ? Move::None : Move::Hide;
-}
-
-int DockingRule::targetTop(Move move, int top, int height)
-{
-    switch (move) {
-    case Move::Show:
-        return 0;
-    case Move::Hide:
-        return hiddenTop(height);
-    case Move::None:
+    case State::Hidden:
+        return pointerOver ? Move::Show : Move::None;
+    case State::Shown:
         break;
     }
-    return top;
+    if (pointerOver)
+        return top == 0 ? Move::None : Move::Show;
+    return Move::Hide;
 }
 
 } // namespace linkbar::ui

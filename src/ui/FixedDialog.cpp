@@ -1,12 +1,11 @@
 #include "ui/FixedDialog.h"
 
 #include "ui/Fonts.h"
+#include "ui/ScreenCentring.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -34,11 +33,11 @@ void FixedDialog::setVisible(bool visible)
     // Placing the window ourselves also keeps QDialog from centring it over its parent.
     if (visible && !m_placed) {
         m_placed = true;
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            // The whole window, frame included, is centred, as far as the frame is known yet.
+        if (const QRect area = monitorFor(this); area.isValid()) {
+            // The whole window, frame included, is centred on the side bar's monitor, as far as
+            // the frame is known yet.
             create();
             const QSize outer = size().grownBy(windowHandle()->frameMargins());
-            const QRect area = screen->geometry();
             move(area.x() + qMax(0, (area.width() - outer.width()) / 2),
                  area.y() + qMax(0, (area.height() - outer.height()) / 2));
         }

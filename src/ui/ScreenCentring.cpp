@@ -8,6 +8,22 @@
 
 namespace linkbar::ui {
 
+QRect monitorFor(const QWidget* window)
+{
+    const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    if (owner && owner->isVisible()) {
+        // Where the middle of the owner's top edge lies: a side bar hidden at the top edge of
+        // its monitor still holds it there.
+        const QRect at = owner->frameGeometry();
+        if (const QScreen* screen = QGuiApplication::screenAt(QPoint(at.center().x(), at.top())))
+            return screen->geometry();
+        if (const QScreen* screen = QGuiApplication::screenAt(at.center()))
+            return screen->geometry();
+    }
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    return primary ? primary->geometry() : QRect();
+}
+
 ScreenCentring::ScreenCentring(QWidget* window) : QObject(window), m_window(window)
 {
     // The native window's show comes after the widget's own, which sizes the window (a message
@@ -19,9 +35,8 @@ ScreenCentring::ScreenCentring(QWidget* window) : QObject(window), m_window(wind
 bool ScreenCentring::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Show && watched == m_window->windowHandle()) {
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        if (const QRect area = monitorFor(m_window); area.isValid()) {
             const QSize outer = m_window->frameGeometry().size();
-            const QRect area = screen->geometry();
             m_window->move(area.x() + qMax(0, (area.width() - outer.width()) / 2),
                            area.y() + qMax(0, (area.height() - outer.height()) / 2));
         }

@@ -1,14 +1,18 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 
 class QWidget;
 
 namespace linkbar::ui {
 
-// Puts a window in the middle of the primary screen each time it is about to appear, after the
-// window has taken its size. Message boxes appear there whether or not the side bar is shown
-// yet, and wherever it is.
+// The monitor a window of the program opens on: the one holding the window it belongs to (the
+// side bar), while that is on the screen; otherwise the primary one. Its full area.
+QRect monitorFor(const QWidget* window);
+
+// Puts a window in the middle of its monitor (monitorFor) each time it is about to appear, after
+// the window has taken its size.
 class ScreenCentring : public QObject
 {
     Q_OBJECT

@@ -18,6 +18,9 @@ struct SideBarServices
     // The folder of the data files, their backups and "Help.chm": the program's own folder
     // for a portable copy, otherwise the user's data folder.
     QString dataFolder;
+    // This start made the data folder (an installed program's first start): an empty book is
+    // no failure there.
+    bool dataFolderIsNew = false;
     // The bundled HTML help; empty for none.
     QString helpFolder;
     QString favoritesFolder;

@@ -3,6 +3,8 @@
 #include "favorites/FavoritesCategory.h"
 #include "favorites/FolderTree.h"
 #include "model/Node.h"
+#include "platform/WindowServer.h"
+#include "storage/Backup.h"
 #include "storage/DataFiles.h"
 #include "ui/ErrorBoxText.h"
 #include "ui/ImageLists.h"
@@ -12,11 +14,15 @@
 #include "ui/TreeModel.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMoveEvent>
@@ -34,6 +40,9 @@ namespace linkbar::ui {
 namespace {
 
 const char kSaveQuestion[] = "退出时保存 e 址列表吗?";
+// When, after the first show, the window system's idea of the position is compared with the
+// program's.
+constexpr int kPositionChecksMs[] = {300, 1500};
 // Data files someone else changed since the load; their names follow.
 const char kChangedQuestion[] = "数据文件在读入以后被别的程序改过：\n%1\n\n要怎样保存?";
 // Where the book went when both were kept; the paths follow.
@@ -50,6 +59,18 @@ bool liesInside(QModelIndex index, const QModelIndex& ancestor)
     return false;
 }
 
+// Whether the folder holds a data file or a backup of one.
+bool anyDataFileIn(const QString& folder)
+{
+    const QDir dir(folder);
+    for (const char* name : {storage::kTreeFileName, storage::kAddressFileName,
+                             storage::kTreeBackupName, storage::kAddressBackupName}) {
+        if (QFileInfo::exists(dir.filePath(QLatin1String(name))))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 Tlinkbarfrm::Tlinkbarfrm(const SideBarServices& services, QWidget* parent)
@@ -59,11 +80,10 @@ Tlinkbarfrm::Tlinkbarfrm(const SideBarServices& services, QWidget* parent)
     setObjectName(QStringLiteral("linkbarfrm"));
     // A tool window does not count as the program's main window by default; this one is.
     setAttribute(Qt::WA_QuitOnClose, true);
-    // Marked as a dock before it is first shown, so that window managers let it lie above the
-    // top edge of the screen when it hides there, and leave it out of their task lists. Only X11
-    // window managers read the mark.
+    // A tool window, not a dock: window managers give a dock the keyboard only when they choose
+    // to, and some never do. Hidden at the top edge it is a strip inside the screen
+    // (Unit1Docking.cpp), which every manager allows.
     winId();
-    setAttribute(Qt::WA_X11NetWmWindowTypeDock);
     // Every position the window system reports reaches the native window, also one that is
     // the same as the position asked for.
     windowHandle()->installEventFilter(this);
@@ -91,6 +111,17 @@ Tlinkbarfrm::Tlinkbarfrm(const SideBarServices& services, QWidget* parent)
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(kPollInterval);
     connect(Timer2, &QTimer::timeout, this, &Tlinkbarfrm::Timer2Timer);
+    m_positionCheck = new QTimer(this);
+    m_positionCheck->setSingleShot(true);
+    connect(m_positionCheck, &QTimer::timeout, this, &Tlinkbarfrm::checkPosition);
+    m_holdTimeout = new QTimer(this);
+    m_holdTimeout->setSingleShot(true);
+    connect(m_holdTimeout, &QTimer::timeout, this, [this] {
+        // The pointer did not come: docking goes on as before; once it came, its leaving ends
+        // the hold.
+        if (!m_heldPointerCame)
+            endHold();
+    });
 
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &Tlinkbarfrm::commitData);
 
@@ -115,6 +146,9 @@ void Tlinkbarfrm::setDialogs(TForm2* form2, TForm3* form3, TForm4* form4)
 
 int Tlinkbarfrm::screenHeight() const
 {
+    // Before the first show the side bar belongs to the primary monitor, where it appears.
+    if (m_placed)
+        return monitorArea().height();
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry().height() : 0;
 }
@@ -123,6 +157,12 @@ void Tlinkbarfrm::FormCreate()
 {
     FolderList.clear();
     resize(kWidth, screenHeight() - kScreenMargin);
+    if (m_services.dataFolderIsNew && !anyDataFileIn(m_services.dataFolder)) {
+        // The first start of an installed program: nothing to load, nothing to report, and
+        // nothing a save could overwrite.
+        m_loadedWhole = true;
+        return;
+    }
     storage::LoadReport report;
     const Status loaded = storage::LoadAddressBook(m_book, m_services.dataFolder, &report);
     m_loadedWhole = report.whole;
@@ -237,7 +277,25 @@ void Tlinkbarfrm::showEvent(QShowEvent* event)
         move(area.left() + left, area.top() + top);
         // The keys go to the side bar from the start.
         takeFocus();
+        // Once the window manager has placed it, the window is where the program thinks. A
+        // manager places a new window in steps; a second look catches a late one. Where the
+        // window system keeps no position of its own there is nothing to wait for.
+        if (!platform::serverWindowPosition(windowHandle()))
+            m_positionKnown = true;
+        for (const int ms : kPositionChecksMs)
+            QTimer::singleShot(ms, this, &Tlinkbarfrm::checkPosition);
     }
+}
+
+void Tlinkbarfrm::endEditForDrop()
+{
+    // The rename ends as Esc ends it: the name stays as it was.
+    QWidget* editor = QApplication::focusWidget();
+    if (editor == nullptr || editor == TreeView1->viewport() ||
+        !TreeView1->viewport()->isAncestorOf(editor))
+        return;
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(editor, &escape);
 }
 
 void Tlinkbarfrm::takeFocus()
@@ -329,6 +387,14 @@ bool Tlinkbarfrm::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::KeyPress)
             return TreeView1KeyDown(static_cast<QKeyEvent*>(event));
     } else if (watched == TreeView1->viewport()) {
+        if (event->type() == QEvent::ChildPolished) {
+            // A row's in-place editor takes no drops of its own: they go to the tree, and a link
+            // dropped there never ends up inside a name being typed.
+            if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+                child->setAcceptDrops(false);
+        } else if (event->type() == QEvent::Drop) {
+            endEditForDrop();
+        }
         if (treeDragEvent(event))
             return true;
         switch (event->type()) {

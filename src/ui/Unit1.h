@@ -142,6 +142,11 @@ public slots:
     void Timer2Timer();
     void ToolButton6Click();
 
+    // Brings the side bar into view, at its monitor's top edge when it is docked there, and
+    // gives it the keyboard. A docked side bar stays in view until the pointer has been over it
+    // and left, or for a few seconds when the pointer does not come.
+    void bringIntoView();
+
 public:
     // Tree events. The key and mouse hooks answer whether they consumed the event.
     bool TreeView1KeyDown(QKeyEvent* event);
@@ -164,6 +169,13 @@ public:
     void Panel3MouseUp(QMouseEvent* event);
     // The component name of the program's window under a screen point, or "" for none.
     QString TopLevelControlNameAt(const QPoint& screenPoint) const;
+    // Docked and hidden: the side bar is shrunk to a strip at its monitor's top edge that shows
+    // its bottom 5 pixels.
+    bool hiddenAtTheEdge() const { return m_hidden; }
+    // The side bar's height, also while it is hidden.
+    int barHeight() const;
+    // The monitor the side bar docks on: the one that holds its top edge.
+    QRect monitorArea() const;
 
     // Imports the browser profile or bookmark file at `path` without a question, as a later
     // start asks (Unit1Browsers.cpp); answers "imported N M" (imported, skipped as duplicates)
@@ -199,7 +211,15 @@ private:
     int windowTop() const;
     QRect windowRect() const;
     bool pointerOver(const QPoint& pointer) const;
-    void applyDocking(DockingRule::Move decision);
+    void applyDocking(DockingRule::Move decision, const QRect& monitor);
+    // Shrinks the side bar to its strip at `edge`, or gives it back its height with its top at
+    // `top`.
+    void hideToStrip(int edge);
+    void showFromStrip(int top);
+    // Makes the window system's idea of where the window is the program's own, where they differ.
+    void checkPosition();
+    // A drop arrives while a row's name is being edited in place: the edit ends as Esc ends it.
+    void endEditForDrop();
     // Gives the side bar the keyboard focus, in its tree (at start-up; ModalFocusReturn gives it
     // back after a dialog or message box).
     void takeFocus();
@@ -220,6 +240,10 @@ private:
     // The top edge as the window system last reported it. A move the program asks for is only
     // a request: a window manager may place the window elsewhere, or leave it where it is.
     std::optional<int> m_reportedTop;
+    // The native window's position is worth reading: the window system has answered a look at
+    // it (checkPosition), or keeps no position apart from the toolkit's. Before that, a window
+    // manager that is still placing the new window may have left it at 0, 0.
+    bool m_positionKnown = false;
     void windowSystemMoved(const QPoint& pos);
     // The pointer as the window system last reported it inside the side bar, to a fraction of a
     // pixel; nothing once it has left.
@@ -233,6 +257,16 @@ private:
     int m_lastTop = 0;
     // Back to watching closely, from now on.
     void watchPointerClosely();
+    bool m_hidden = false; // shrunk to the strip at the top edge
+    int m_shownHeight = 0; // the height to give back when it shows again
+    QTimer* m_positionCheck = nullptr;
+    int m_positionFixes = 0; // in a row, since the last docking move
+    // Brought into view by a later start: held there until the pointer has come and gone, or
+    // until the hold times out without it.
+    bool m_held = false;
+    bool m_heldPointerCame = false;
+    QTimer* m_holdTimeout = nullptr;
+    void endHold();
 
     // Drags and drops (Unit1Drops.cpp).
     void setUpDrops();

@@ -1,18 +1,26 @@
-// The side bar's docking at the top edge of the screen, moving and sizing.
+// The side bar's docking at the top edge of its monitor, moving and sizing.
 //
-// The side bar docks when its top edge is 20 pixels or less from the top of the screen (above it
-// included): Timer1 watches the pointer, and while the pointer is anywhere but over the side bar,
-// Timer2 hides it above the screen, leaving its bottom 5 pixels (the bottom strip) in sight.
-// When the pointer touches that strip, the side bar drops back to the top edge.
+// The side bar docks when its top edge is 20 pixels or less from the top of the monitor that
+// holds it (above it included): Timer1 watches the pointer, and while the pointer is anywhere but
+// over the side bar, Timer2 hides it. Hidden, the window is a strip 5 pixels high at the top edge
+// showing the side bar's bottom 5 pixels (the bottom strip); nothing is placed off the screen,
+// which window managers would not all allow, and it works as well on a monitor below another.
+// When the pointer touches that strip, the side bar drops back to the top edge at full height.
 #include "ui/Unit1.h"
+
+#include "platform/WindowServer.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QMoveEvent>
+#include <QScreen>
 #include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <QtMath>
 #include <algorithm>
@@ -29,6 +37,14 @@ constexpr int kTicksBeforeQuiet = 10;
 // How far the pointer may move with the button held before a move the window manager
 // promised, but does not carry out, is taken over by the title strip.
 constexpr int kSystemMoveSlack = 3;
+// How long a later start holds a docked side bar in view when the pointer does not come.
+constexpr int kHoldMs = 4000;
+// How soon after a move the window system's idea of the position is compared with the
+// program's: a window manager places the window in steps.
+constexpr int kPositionCheckMs = 300;
+// How often in a row the position is put right before the program gives up on a manager that
+// keeps the window elsewhere than it says.
+constexpr int kMostPositionFixes = 3;
 
 const char kDragCaption[] = "拖动调整高度";
 const char kRestoreCaption[] = "右击恢复大小";
@@ -37,6 +53,9 @@ const char kRestoreCaption[] = "右击恢复大小";
 
 int Tlinkbarfrm::windowTop() const
 {
+    // The native window's position is the one the window system last reported.
+    if (const QWindow* handle = windowHandle(); handle && m_positionKnown)
+        return handle->y();
     return m_reportedTop.value_or(y());
 }
 
@@ -52,12 +71,94 @@ bool Tlinkbarfrm::pointerOver(const QPoint& pointer) const
     return windowRect().contains(pointer) && TopLevelControlNameAt(pointer) == objectName();
 }
 
-void Tlinkbarfrm::applyDocking(DockingRule::Move decision)
+QRect Tlinkbarfrm::monitorArea() const
 {
-    if (decision == DockingRule::Move::None)
+    // The monitor under the middle of the top edge; above every monitor, the highest one that
+    // spans that column; beside them all, the primary one.
+    const QPoint top(x() + width() / 2, windowTop());
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const QScreen* best = nullptr;
+    for (const QScreen* screen : screens) {
+        const QRect area = screen->geometry();
+        if (top.x() < area.left() || top.x() > area.right())
+            continue;
+        if (area.contains(top))
+            return area;
+        if (best == nullptr || area.top() < best->geometry().top())
+            best = screen;
+    }
+    if (best == nullptr || best->geometry().top() < top.y())
+        best = QGuiApplication::primaryScreen();
+    return best ? best->geometry() : QRect();
+}
+
+int Tlinkbarfrm::barHeight() const
+{
+    return m_hidden ? m_shownHeight : height();
+}
+
+void Tlinkbarfrm::applyDocking(DockingRule::Move decision, const QRect& monitor)
+{
+    switch (decision) {
+    case DockingRule::Move::Show:
+        showFromStrip(monitor.top());
+        break;
+    case DockingRule::Move::Hide:
+        hideToStrip(monitor.top());
+        break;
+    case DockingRule::Move::None:
         return;
-    const int height = frameGeometry().height();
-    move(x(), DockingRule::targetTop(decision, windowTop(), height));
+    }
+    m_positionFixes = 0;
+    m_positionCheck->start(kPositionCheckMs);
+}
+
+void Tlinkbarfrm::hideToStrip(int edge)
+{
+    if (!m_hidden) {
+        m_shownHeight = height();
+        m_hidden = true;
+        // The controls keep their places relative to the bottom edge: the strip shows the last
+        // 5 pixels of the side bar. The layout would squeeze them into the strip instead.
+        layout()->setEnabled(false);
+        const int shift = DockingRule::kVisibleWhenHidden - m_shownHeight;
+        Panel1->move(0, shift);
+        Panel2->setGeometry(0, shift + Panel1->height(), width(), m_shownHeight - Panel1->height());
+    }
+    setGeometry(x(), edge, width(), DockingRule::kVisibleWhenHidden);
+}
+
+void Tlinkbarfrm::showFromStrip(int top)
+{
+    if (m_hidden) {
+        m_hidden = false;
+        setGeometry(x(), top, width(), m_shownHeight);
+        layout()->setEnabled(true);
+        // The layout's own record says nothing changed since it last placed the controls.
+        layout()->invalidate();
+        layout()->activate();
+    } else {
+        move(x(), top);
+    }
+}
+
+void Tlinkbarfrm::checkPosition()
+{
+    QWindow* handle = windowHandle();
+    const std::optional<QPoint> server = platform::serverWindowPosition(handle);
+    m_positionKnown = true;
+    if (!server || (*server == pos() && *server == handle->position()))
+        return;
+    // A window manager moved the window without telling the toolkit, which goes on reckoning
+    // from where it thinks the window is (drops, the pointer watch and the menu all do). One
+    // real move that the manager answers teaches it the true place: a pixel down and back.
+    m_reportedTop = server->y();
+    handle->setPosition(*server + QPoint(0, 1));
+    handle->setPosition(*server);
+    move(*server);
+    // The answer comes later: a look then makes sure it came.
+    if (++m_positionFixes < kMostPositionFixes)
+        m_positionCheck->start(kPositionCheckMs);
 }
 
 void Tlinkbarfrm::windowSystemPointer(QEvent* event)
@@ -89,13 +190,26 @@ QPoint Tlinkbarfrm::pointerPosition() const
 
 void Tlinkbarfrm::Timer1Timer()
 {
-    const bool over = pointerOver(pointerPosition());
-    const int top = windowTop();
-    const int height = frameGeometry().height();
-    const DockingRule::State state = DockingRule::stateAt(top, height);
+    const bool reallyOver = pointerOver(pointerPosition());
+    if (m_held) {
+        if (reallyOver)
+            m_heldPointerCame = true;
+        else if (m_heldPointerCame)
+            endHold();
+    }
+    // Held in view, the side bar counts the pointer as over it.
+    const bool over = reallyOver || m_held;
+    const QRect monitor = monitorArea();
+    int top = windowTop() - monitor.top();
+    if (m_hidden && top != 0) {
+        // Something else moved the strip away from the edge: the side bar unfolds where it is.
+        showFromStrip(windowTop());
+        top = windowTop() - monitor.top();
+    }
+    const DockingRule::State state = DockingRule::stateAt(top, m_hidden);
     if (over) {
         Timer2->stop();
-        applyDocking(DockingRule::decide(top, height, true));
+        applyDocking(DockingRule::decide(top, m_hidden, true), monitor);
     } else if (!Timer2->isActive() && state != DockingRule::State::Hidden) {
         // A running Timer2 keeps its own schedule; a hidden side bar gives it nothing to do.
         Timer2->start();
@@ -118,6 +232,31 @@ void Tlinkbarfrm::Timer1Timer()
         Timer1->setInterval(kQuietPollInterval);
 }
 
+void Tlinkbarfrm::bringIntoView()
+{
+    show();
+    raise();
+    const QRect monitor = monitorArea();
+    if (windowTop() - monitor.top() <= DockingRule::kDockDistance) {
+        m_held = true;
+        m_heldPointerCame = false;
+        m_holdTimeout->start(kHoldMs);
+        Timer2->stop();
+        applyDocking(DockingRule::Move::Show, monitor);
+    }
+    if (!platform::activateForUser(windowHandle()))
+        activateWindow();
+    TreeView1->setFocus();
+    watchPointerClosely();
+}
+
+void Tlinkbarfrm::endHold()
+{
+    m_held = false;
+    m_holdTimeout->stop();
+    watchPointerClosely();
+}
+
 void Tlinkbarfrm::watchPointerClosely()
 {
     m_quietTicks = 0;
@@ -130,7 +269,7 @@ void Tlinkbarfrm::watchPointerClosely()
 void Tlinkbarfrm::enterEvent(QEnterEvent* event)
 {
     QWidget::enterEvent(event);
-    if (windowTop() <= DockingRule::kDockDistance) {
+    if (windowTop() - monitorArea().top() <= DockingRule::kDockDistance) {
         watchPointerClosely();
         Timer1Timer();
     }
@@ -139,7 +278,7 @@ void Tlinkbarfrm::enterEvent(QEnterEvent* event)
 void Tlinkbarfrm::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
-    if (windowTop() <= DockingRule::kDockDistance) {
+    if (windowTop() - monitorArea().top() <= DockingRule::kDockDistance) {
         watchPointerClosely();
         Timer1Timer();
     }
@@ -147,7 +286,9 @@ void Tlinkbarfrm::leaveEvent(QEvent* event)
 
 void Tlinkbarfrm::Timer2Timer()
 {
-    applyDocking(DockingRule::decide(windowTop(), frameGeometry().height(), false));
+    const QRect monitor = monitorArea();
+    if (!m_held)
+        applyDocking(DockingRule::decide(windowTop() - monitor.top(), m_hidden, false), monitor);
     // Hidden now, or undocked: further ticks would change nothing until Timer1 finds the
     // side bar somewhere else.
     Timer2->stop();
@@ -223,7 +364,10 @@ int Tlinkbarfrm::smallestHeight() const
 void Tlinkbarfrm::Panel3MouseMove(QMouseEvent* event)
 {
     // While the left button is held the strip has the pointer to itself, and y is measured from
-    // the strip's top edge wherever the pointer is: the bottom edge follows the pointer.
+    // the strip's top edge wherever the pointer is: the bottom edge follows the pointer. The
+    // hidden side bar shows first.
+    if (m_hidden)
+        return;
     if ((event->buttons() & Qt::LeftButton) && height() >= kSmallestDragHeight) {
         const int wanted = height() + qRound(event->position().y());
         // One fast move can ask for any height, even none at all; the window keeps the bottom
@@ -237,7 +381,8 @@ void Tlinkbarfrm::Panel3MouseMove(QMouseEvent* event)
 void Tlinkbarfrm::Panel3MouseUp(QMouseEvent* event)
 {
     // A right press does not keep the pointer: the release counts over the strip only.
-    if (event->button() != Qt::RightButton || !Panel3->rect().contains(event->position().toPoint()))
+    if (m_hidden || event->button() != Qt::RightButton ||
+        !Panel3->rect().contains(event->position().toPoint()))
         return;
     resize(width(), screenHeight() - kScreenMargin);
     Panel3->setText(QString::fromUtf8(kDragCaption));

@@ -60,11 +60,24 @@ inline Run xdotool(const QStringList& args)
     return run(QStringLiteral("xdotool"), args);
 }
 
-// The window manager the test runs under ("none", "openbox", "metacity"), as tests/app/with-wm.sh
-// started it.
+// The window manager the test runs under ("none", "openbox", "metacity", "xfwm4", "kwin_x11"),
+// as tests/app/with-wm.sh started it.
 inline QString windowManager()
 {
     return qEnvironmentVariable("LINKBAR_TEST_WM", QStringLiteral("none"));
+}
+
+// A top edge near the top of the screen, where a window moved from outside (xdotool windowmove)
+// docks. xfwm4 puts a window that another program asks to stand 1 to 23 pixels from the top at
+// 24 instead (a user's drag goes anywhere): there the top edge itself stands in.
+inline int dockedTop()
+{
+    return windowManager() == QLatin1String("xfwm4") ? 0 : 10;
+}
+// The highest top edge that never docks, where a window moved from outside stays.
+inline int undockedTop()
+{
+    return windowManager() == QLatin1String("xfwm4") ? 24 : 21;
 }
 
 // The windows a window manager manages (_NET_CLIENT_LIST on the root window), in decimal as

@@ -59,10 +59,21 @@ private:
     QRect m_start;
     int m_screenHeight = 0;
 
-    // Waits until the server has the window's top at `top`.
+    // Waits until the server has the window's top at `top`, at full height.
     bool topBecomes(int top, int timeoutMs = 5000)
     {
-        return QTest::qWaitFor([&] { return serverGeometry(m_window).top() == top; }, timeoutMs);
+        return QTest::qWaitFor(
+            [&] {
+                const QRect at = serverGeometry(m_window);
+                return at.top() == top && at.height() == m_start.height();
+            },
+            timeoutMs);
+    }
+    // Waits until the side bar is hidden: a strip 5 pixels high at the top of the screen.
+    bool hides(int timeoutMs = 5000)
+    {
+        const QRect strip(m_start.left(), 0, 152, 5);
+        return QTest::qWaitFor([&] { return serverGeometry(m_window) == strip; }, timeoutMs);
     }
 };
 
@@ -111,13 +122,11 @@ void TestRealDocking::cleanup()
 void TestRealDocking::docksAtTheTopEdge()
 {
     const int left = m_start.left();
-    const int hidden = 5 - m_start.height();
     const QPoint away(5, m_screenHeight - 5);
 
     QVERIFY(movePointer(away.x(), away.y()));
-    QVERIFY(moveWindow(m_window, left, 10));
-    QVERIFY2(topBecomes(hidden), "a side bar at top 10 did not hide");
-    QCOMPARE(serverGeometry(m_window), QRect(left, hidden, 152, m_start.height()));
+    QVERIFY(moveWindow(m_window, left, dockedTop()));
+    QVERIFY2(hides(), "a docked side bar did not hide");
     // On the screen: the bottom strip's last rows and the window's bottom edge under them, 5
     // rows at the top of the screen, and below them what lies behind the side bar.
     const QColor strip(142, 173, 37);
@@ -136,12 +145,12 @@ void TestRealDocking::docksAtTheTopEdge()
     QVERIFY2(topBecomes(0), "the side bar did not come back under the pointer");
 
     QVERIFY(movePointer(away.x(), away.y()));
-    QVERIFY2(topBecomes(hidden), "the side bar did not hide again");
+    QVERIFY2(hides(), "the side bar did not hide again");
 
-    QVERIFY(moveWindow(m_window, left, 21));
-    QVERIFY(topBecomes(21));
+    QVERIFY(moveWindow(m_window, left, undockedTop()));
+    QVERIFY(topBecomes(undockedTop()));
     QTest::qWait(500);
-    QCOMPARE(serverGeometry(m_window).top(), 21);
+    QCOMPARE(serverGeometry(m_window).top(), undockedTop());
 }
 
 void TestRealDocking::dragsByTheTitleStrip_data()
@@ -158,9 +167,11 @@ void TestRealDocking::dragsByTheTitleStrip()
     const QPoint grip = m_start.topLeft() + QPoint(20, 10);
     QVERIFY(movePointer(grip.x(), grip.y()));
     QVERIFY(xdotool({QStringLiteral("mousedown"), button}).ok());
-    QVERIFY(movePointer(grip.x() + 15, grip.y() + 20));
-    QVERIFY(movePointer(grip.x() + 30, grip.y() + 100));
-    const QRect moved = m_start.translated(30, 100);
+    // Down by less than the room below the side bar: some managers (KWin) keep a window that
+    // the program moves inside the screen.
+    QVERIFY(movePointer(grip.x() + 15, grip.y() + 10));
+    QVERIFY(movePointer(grip.x() + 30, grip.y() + 30));
+    const QRect moved = m_start.translated(30, 30);
     QVERIFY2(QTest::qWaitFor([&] { return serverGeometry(m_window) == moved; }, 5000),
              "the side bar did not follow the pointer");
     QVERIFY(xdotool({QStringLiteral("mouseup"), button}).ok());
@@ -179,7 +190,7 @@ void TestRealDocking::dialogOverTheBarCountsAsAway()
     // The help button is the fourth of the 25-pixel buttons under the title strip.
     const QPoint help(left + 1 + 3 * 25 + 12, 26 + 12);
     QVERIFY(movePointer(help.x(), help.y()));
-    QVERIFY(moveWindow(m_window, left, 10));
+    QVERIFY(moveWindow(m_window, left, dockedTop()));
     QVERIFY2(topBecomes(0), "the side bar under the pointer did not move to the top edge");
     QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}).ok());
     const QString dialog = waitForWindow(QStringLiteral("^帮助与关于$"));
@@ -188,7 +199,7 @@ void TestRealDocking::dialogOverTheBarCountsAsAway()
     const QRect both = serverGeometry(dialog) & serverGeometry(m_window);
     QVERIFY(!both.isEmpty());
     QVERIFY(movePointer(both.center().x(), both.center().y()));
-    QVERIFY2(topBecomes(5 - m_start.height()), "the side bar did not hide behind the dialog");
+    QVERIFY2(hides(), "the side bar did not hide behind the dialog");
 }
 
 void TestRealDocking::menuAtThePointer_data()

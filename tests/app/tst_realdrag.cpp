@@ -62,12 +62,6 @@ private slots:
 
 void TestRealDrag::dragCategoryToTheEnd()
 {
-    // Under an openbox that has just started (as each test starts one), a drag inside the side
-    // bar driven by xdotool fails to drop in about half the starts: the drag image reaches the
-    // place, the tree stays as it was. Under an openbox that has run a while, bare and under
-    // metacity it drops every time. Until that is understood this test would only flicker.
-    if (windowManager() == QLatin1String("openbox"))
-        QSKIP("drops inside the side bar are unreliable under openbox (open fault)");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString exe = dir.filePath(QStringLiteral("linkbar"));

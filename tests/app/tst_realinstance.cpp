@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -19,6 +20,14 @@ namespace {
 bool movePointer(int x, int y)
 {
     return xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y)}).ok();
+}
+
+// The root window's id, in decimal as xdotool takes it.
+QString rootWindow()
+{
+    const Run r = run(QStringLiteral("xwininfo"), {QStringLiteral("-root")});
+    const QRegularExpression id(QStringLiteral("Window id: (0x[0-9a-fA-F]+)"));
+    return QString::number(id.match(r.out).captured(1).toULongLong(nullptr, 16));
 }
 
 int visibleSideBars()
@@ -129,26 +138,48 @@ void TestRealInstance::secondStartShowsTheFirst()
     QVERIFY(xdotool({"windowfocus", "--sync", window}).ok());
     QVERIFY(keys({"ctrl+f"}));
 
-    // Docked at the top edge and hidden; then the pointer waits below the hidden side bar.
-    QVERIFY(movePointer(5, start.bottom() + 50));
-    QVERIFY(xdotool({"windowmove", window, QString::number(start.left()), "10"}).ok());
-    const int hidden = 5 - start.height();
-    QVERIFY2(QTest::qWaitFor([&] { return serverGeometry(window).top() == hidden; }, 5000),
+    // Docked at the top edge and hidden, the pointer away from it.
+    const QPoint away(5, start.bottom() + 50);
+    QVERIFY(movePointer(away.x(), away.y()));
+    QVERIFY(
+        xdotool({"windowmove", window, QString::number(start.left()), QString::number(dockedTop())})
+            .ok());
+    const QRect strip(start.left(), 0, 152, 5);
+    QVERIFY2(QTest::qWaitFor([&] { return serverGeometry(window) == strip; }, 5000),
              "the docked side bar did not hide");
-    QVERIFY(movePointer(start.left() + 75, 300));
-    QTest::qWait(300);
-    QCOMPARE(serverGeometry(window).top(), hidden);
+    // Something else has the keyboard meanwhile.
+    QVERIFY(xdotool({"windowfocus", rootWindow()}).ok());
 
-    // The second start brings it down to the top edge, under the pointer, and ends.
+    // The second start brings it down to the top edge, at full height, with the keys, and ends.
+    const QRect shown(start.left(), 0, 152, start.height());
     const Run second = run(copy.exe, {}, copy.env, 20000);
     QVERIFY2(second.finished, "the second start did not end");
     QCOMPARE(second.exitCode, 0);
-    QVERIFY2(QTest::qWaitFor([&] { return serverGeometry(window).top() == 0; }, 5000),
+    QVERIFY2(QTest::qWaitFor([&] { return serverGeometry(window) == shown; }, 5000),
              "the running side bar did not come into view");
     QCOMPARE(visibleSideBars(), 1);
     QCOMPARE(first->state(), QProcess::Running);
+    QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), window, 5000);
+    // It stays in view although the pointer is away, long enough to be seen and reached.
+    QTest::qWait(1500);
+    QCOMPARE(serverGeometry(window), shown);
+    // The pointer never comes: after a few seconds the side bar docks again.
+    QVERIFY2(QTest::qWaitFor([&] { return serverGeometry(window) == strip; }, 10000),
+             "the side bar did not hide again when the pointer did not come");
+
+    // Brought into view again, with the pointer coming over it and leaving: it hides as soon
+    // as the pointer has left.
+    QVERIFY(run(copy.exe, {}, copy.env, 20000).ok());
+    QVERIFY(QTest::qWaitFor([&] { return serverGeometry(window) == shown; }, 5000));
+    QVERIFY(movePointer(start.left() + 75, 300));
+    QTest::qWait(300);
+    QVERIFY(movePointer(away.x(), away.y()));
+    QVERIFY2(QTest::qWaitFor([&] { return serverGeometry(window) == strip; }, 2000),
+             "the side bar did not hide when the pointer left it");
 
     // The first keeps its change and saves it: Exit, then Yes.
+    QVERIFY(movePointer(start.left() + 75, 2));
+    QVERIFY(QTest::qWaitFor([&] { return serverGeometry(window) == shown; }, 5000));
     QVERIFY(xdotool({"windowfocus", "--sync", window}).ok());
     QVERIFY(movePointer(start.left() + 1 + 5 * 25 + 12, 26 + 12));
     QTest::qWait(300);

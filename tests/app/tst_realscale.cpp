@@ -73,6 +73,15 @@ int inkHeight(const QImage& image, const QRect& area)
     return first < 0 ? 0 : last - first + 1;
 }
 
+QString geometryText(const QRect& rect)
+{
+    return QStringLiteral("%1x%2+%3+%4")
+        .arg(rect.width())
+        .arg(rect.height())
+        .arg(rect.left())
+        .arg(rect.top());
+}
+
 } // namespace
 
 class TestRealScale : public QObject
@@ -203,10 +212,10 @@ void TestRealScale::docksLeavingTheStrip_data()
     // clang-format on
 }
 
-// Docked, the side bar hides above the screen leaving its bottom 5 pixels in sight (10 screen
-// pixels at 200 %); it docks with its top edge 20 pixels (40 screen pixels) from the top or
-// less. At 125 % and 150 % a pixel is a fraction of screen pixels, and the strip has the whole
-// screen pixels nearest to it.
+// Docked, the side bar shrinks to a strip at the top edge of the screen that shows its bottom 5
+// pixels (10 screen pixels at 200 %); it docks with its top edge 20 pixels (40 screen pixels)
+// from the top or less. At 125 % and 150 % a pixel is a fraction of screen pixels, and the strip
+// has the whole screen pixels nearest to it.
 void TestRealScale::docksLeavingTheStrip()
 {
     QFETCH(int, dpi);
@@ -232,12 +241,18 @@ void TestRealScale::docksLeavingTheStrip()
     QCOMPARE(serverGeometry(m_window).top(), distance + 1);
 
     QVERIFY(moveWindow(m_window, left, distance));
-    QVERIFY2(QTest::qWaitFor([&] { return serverGeometry(m_window).top() < 0; }, 5000),
-             "a side bar at the docking distance did not hide");
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     const QRect at = serverGeometry(m_window);
+                     return at.top() == 0 && at.height() < m_start.height();
+                 },
+                 5000),
+             qPrintable(QStringLiteral("a side bar at the docking distance did not hide: %1")
+                            .arg(geometryText(serverGeometry(m_window)))));
     const QRect hidden = serverGeometry(m_window);
-    QCOMPARE(hidden.size(), m_start.size());
-    QCOMPARE(hidden.left(), left);
-    const int strip = hidden.bottom() + 1;
+    QCOMPARE(hidden.topLeft(), QPoint(left, 0));
+    QCOMPARE(hidden.width(), m_start.width());
+    const int strip = hidden.height();
     qInfo("%d screen pixels in sight", strip);
     QVERIFY2(strip >= stripAtMost - 1 && strip <= stripAtMost, qPrintable(QString::number(strip)));
     // On the screen: the bottom strip's last rows and the window's bottom edge under them at the
@@ -254,9 +269,10 @@ void TestRealScale::docksLeavingTheStrip()
 
     // The last screen row of the strip brings it back; away again, it hides again.
     QVERIFY(movePointer(QPoint(left + 40, strip - 1)));
-    QVERIFY2(topBecomes(0), "the side bar did not come back under the pointer");
+    QVERIFY2(geometryBecomes(QRect(QPoint(left, 0), m_start.size())),
+             "the side bar did not come back under the pointer");
     QVERIFY(movePointer(away));
-    QVERIFY2(topBecomes(hidden.top()), "the side bar did not hide again");
+    QVERIFY2(geometryBecomes(hidden), "the side bar did not hide again");
 }
 
 // The title strip drags the window and the bottom strip its bottom edge, pixel for pixel with

@@ -1,19 +1,33 @@
 #!/bin/sh
 # Runs a command on the X display in DISPLAY under a window manager, as a user's desktop has one.
 #
-# Usage: with-wm.sh none|openbox|metacity COMMAND [ARGS...]
+# Usage: with-wm.sh none|openbox|metacity|xfwm4|kwin_x11 COMMAND [ARGS...]
 #
 # Starts the manager, waits until it has announced itself on the root window
 # (_NET_SUPPORTING_WM_CHECK pointing at a window that carries the same property), runs the
 # command with LINKBAR_TEST_WM set to the manager's name, then ends the manager. "none" runs the
-# command on the bare server. The command's exit status is the script's.
+# command on the bare server. xfwm4 and KWin run in a D-Bus session of their own, as their
+# desktops start them (dbus-run-session); their compositing is off, which changes nothing the
+# tests look at and spares the processor. The command's exit status is the script's.
 set -u
 
 if [ $# -lt 2 ]; then
-    echo "usage: $0 none|openbox|metacity COMMAND [ARGS...]" >&2
+    echo "usage: $0 none|openbox|metacity|xfwm4|kwin_x11 COMMAND [ARGS...]" >&2
     exit 2
 fi
 wm=$1
+
+# The desktops of xfwm4 and KWin give them a session bus; each run gets one of its own.
+case $wm in
+xfwm4 | kwin_x11)
+    if [ -z "${LINKBAR_WM_BUS:-}" ]; then
+        LINKBAR_WM_BUS=1
+        export LINKBAR_WM_BUS
+        exec dbus-run-session -- "$0" "$@"
+    fi
+    ;;
+esac
+
 shift
 LINKBAR_TEST_WM=$wm
 export LINKBAR_TEST_WM
@@ -30,6 +44,12 @@ openbox)
     ;;
 metacity)
     metacity --sm-disable --replace >"$log" 2>&1 &
+    ;;
+xfwm4)
+    xfwm4 --replace --compositor=off --sm-client-disable >"$log" 2>&1 &
+    ;;
+kwin_x11)
+    KWIN_COMPOSE=N kwin_x11 --replace >"$log" 2>&1 &
     ;;
 *)
     echo "$0: unknown window manager '$wm'" >&2
@@ -61,8 +81,8 @@ until announced; do
         exit 1
     fi
     tries=$((tries + 1))
-    if [ "$tries" -gt 200 ]; then
-        echo "$0: $wm did not announce itself within 20 s" >&2
+    if [ "$tries" -gt 300 ]; then
+        echo "$0: $wm did not announce itself within 30 s" >&2
         cat "$log" >&2
         exit 1
     fi

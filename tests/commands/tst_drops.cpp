@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QToolButton>
 #include <QTreeView>
@@ -96,6 +97,7 @@ private slots:
     void dropLink();
     void dropThroughTheTreesEvents();
     void dropsSaveAsTheAddCommandDoes();
+    void dropOnARowBeingRenamed();
     void moveNode_data();
     void moveNode();
     void moveNodeAmongNestedEntries_data();
@@ -346,6 +348,40 @@ void TestDrops::dropThroughTheTreesEvents()
     QCOMPARE(fx.treeLines(), QStringList(kTreeLines) << "\t腾讯网");
     QCOMPARE(fx.addressLines(), QStringList(kAddressLines) << "https://www.qq.com/");
     QCOMPARE(fx.selected(), QStringLiteral("腾讯网"));
+}
+
+// A link dropped on a row whose name is being edited: the edit ends as Esc would end it, and the
+// link lands as it would on that row.
+void TestDrops::dropOnARowBeingRenamed()
+{
+    SideBarFixture fx;
+    QVERIFY(fx.activate());
+    fx.select(QStringLiteral("邮件"));
+    QTest::keyClick(fx.tree, Qt::Key_F2);
+    QLineEdit* editor = fx.editor();
+    QVERIFY(editor);
+    editor->insert(QStringLiteral("改"));
+    // The editor lets the drag through to the tree.
+    QVERIFY(!editor->acceptDrops());
+
+    std::unique_ptr<QMimeData> data(dragData("moz-url", "https://dropped.example/x", "站"));
+    const QPoint pos = pointAt(fx, QStringLiteral("邮件"), On);
+    QWidget* viewport = fx.tree->viewport();
+    QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(pos, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QVERIFY(move.isAccepted());
+    QDropEvent drop(pos, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    QVERIFY(drop.isAccepted());
+    QTRY_VERIFY(fx.editor() == nullptr);
+
+    QCOMPARE(fx.treeLines(), QStringList(kTreeLines) << "\t站");
+    QCOMPARE(fx.addressLines(), QStringList(kAddressLines) << "https://dropped.example/x");
 }
 
 // Links dropped, and the same names and addresses typed into the Add dialog, save the same

@@ -29,7 +29,7 @@ const char kRestoreCaption[] = "右击恢复大小";
 // Where a step puts the pointer, relative to where the side bar is before the step.
 enum class Pointer { Away, TitleStrip, BottomEdge };
 
-// A top that stands for "hidden above the screen" (DockingRule::hiddenTop) in the expectations.
+// A top that stands for "hidden: a strip 5 pixels high at the top edge" in the expectations.
 constexpr int kHidden = -100000;
 
 struct Step
@@ -63,7 +63,11 @@ class Fixture : public SideBarFixture
 public:
     Fixture() : SideBarFixture(SideBarOptions().noDataFiles().noDialogs()) {}
 
-    int hiddenTop() const { return DockingRule::hiddenTop(bar->height()); }
+    // Hidden at the top edge of the screen: a strip of the side bar's width, 5 pixels high.
+    bool hidden(int left) const
+    {
+        return bar->hiddenAtTheEdge() && bar->geometry() == QRect(left, 0, 152, 5);
+    }
 
     QPoint pointFor(Pointer pointer, int top) const
     {
@@ -175,9 +179,14 @@ void TestDocking::docking()
         if (i == 0)
             fx.bar->move(left, start);
         if (step.top == kHidden) {
-            QTRY_COMPARE(fx.bar->y(), fx.hiddenTop());
+            QTRY_VERIFY(fx.hidden(left));
+            // The strip shows the bottom strip's last rows.
+            QCOMPARE(fx.bar->Panel3->mapTo(fx.bar.get(), QPoint(0, 23)).y(), 4);
         } else if (step.top <= DockingRule::kDockDistance) {
+            QTRY_VERIFY(!fx.bar->hiddenAtTheEdge());
             QTRY_COMPARE(fx.bar->y(), step.top);
+            QCOMPARE(fx.bar->height(), fx.bar->barHeight());
+            QVERIFY(fx.stripInView());
         } else {
             // Give it a few dozen ticks to do what it must not.
             QTest::qWait(300);
@@ -197,7 +206,7 @@ void TestDocking::undockedBarStopsWatching()
 
     fx.bar->move(fx.bar->x(), 10);
     QVERIFY(fx.bar->Timer1->isActive());
-    QTRY_COMPARE(fx.bar->y(), fx.hiddenTop());
+    QTRY_VERIFY(fx.hidden(fx.bar->x()));
 
     fx.bar->move(fx.bar->x(), 300);
     QTRY_VERIFY(!fx.bar->Timer1->isActive() && !fx.bar->Timer2->isActive());
@@ -240,7 +249,7 @@ void TestDocking::windowOverTheBarCountsAsAway()
     const QRect both = over->frameGeometry() & fx.bar->frameGeometry();
     QVERIFY(!both.isEmpty());
     QCursor::setPos(both.center());
-    QTRY_COMPARE(fx.bar->y(), fx.hiddenTop());
+    QTRY_VERIFY(fx.hidden(fx.bar->x()));
     over->hide();
 }
 
@@ -260,7 +269,7 @@ void TestDocking::modalDialogOverTheBarCountsAsAway()
         overlapped = !both.isEmpty();
         QCursor::setPos(both.center());
         // The timers go on ticking while the dialog's own loop runs.
-        hid = QTest::qWaitFor([&] { return fx.bar->y() == fx.hiddenTop(); });
+        hid = QTest::qWaitFor([&] { return fx.hidden(fx.bar->x()); });
         form2.reject();
     });
     form2.exec();

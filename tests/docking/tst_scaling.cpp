@@ -94,7 +94,8 @@ int measure(int argc, char** argv)
     report("stripInSight", hides(10) ? bar.y() + bar.height() : -1);
     // The pointer on the last row of the strip brings it back.
     QCursor::setPos(left + 20, bar.y() + bar.height() - 1);
-    report("stripBringsBack", QTest::qWaitFor([&] { return bar.y() == 0; }, 2000) ? 1 : 0);
+    report("stripBringsBack",
+           QTest::qWaitFor([&] { return bar.y() == 0 && !bar.hiddenAtTheEdge(); }, 2000) ? 1 : 0);
 
     std::fputs(qPrintable(figures.join(QLatin1Char('\n')) + QLatin1Char('\n')), stdout);
     return 0;

@@ -28,11 +28,14 @@ SideBarFixture::SideBarFixture(const SideBarOptions& options)
         writeFile(programFile(kTreeFile), *options.treeFile());
     if (options.addressFile())
         writeFile(programFile(kAddressFile), *options.addressFile());
+    for (const auto& [name, bytes] : options.otherFiles())
+        writeFile(programFile(name), bytes);
     for (const QString& name : options.favorites())
         addFavorite(name);
 
     linkbar::ui::SideBarServices services;
     services.dataFolder = program.path();
+    services.dataFolderIsNew = options.dataFolderIsNew();
     services.favoritesFolder = favorites.path();
     services.opener = &opener;
     services.helpViewer = &help;

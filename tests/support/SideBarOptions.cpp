@@ -35,4 +35,16 @@ SideBarOptions& SideBarOptions::hidden()
     return *this;
 }
 
+SideBarOptions& SideBarOptions::newDataFolder()
+{
+    m_newDataFolder = true;
+    return *this;
+}
+
+SideBarOptions& SideBarOptions::otherFile(const QString& name, const QByteArray& bytes)
+{
+    m_otherFiles.append({name, bytes});
+    return *this;
+}
+
 } // namespace testsupport

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 namespace testsupport {
 
@@ -26,12 +27,18 @@ public:
     SideBarOptions& noDialogs();
     // The side bar made but not shown.
     SideBarOptions& hidden();
+    // The data folder was made by this start, as an installed program's first start makes it.
+    SideBarOptions& newDataFolder();
+    // One more file in the data folder (a backup, for instance), holding these bytes.
+    SideBarOptions& otherFile(const QString& name, const QByteArray& bytes);
 
     const std::optional<QByteArray>& treeFile() const { return m_treeFile; }
     const std::optional<QByteArray>& addressFile() const { return m_addressFile; }
     const QStringList& favorites() const { return m_favorites; }
     bool withDialogs() const { return m_dialogs; }
     bool shown() const { return m_shown; }
+    bool dataFolderIsNew() const { return m_newDataFolder; }
+    const QList<std::pair<QString, QByteArray>>& otherFiles() const { return m_otherFiles; }
 
 private:
     std::optional<QByteArray> m_treeFile = kSmallTreeFile;
@@ -39,6 +46,8 @@ private:
     QStringList m_favorites;
     bool m_dialogs = true;
     bool m_shown = true;
+    bool m_newDataFolder = false;
+    QList<std::pair<QString, QByteArray>> m_otherFiles;
 };
 
 } // namespace testsupport

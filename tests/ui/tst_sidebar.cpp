@@ -80,6 +80,8 @@ class TestSideBar : public QObject
 private slots:
     void initTestCase();
     void startsWithTheDataFiles();
+    void firstStartInANewDataFolder_data();
+    void firstStartInANewDataFolder();
     void firstStartWithoutDataFiles();
     void layout();
     void closeGuard_data();
@@ -114,6 +116,41 @@ void TestSideBar::startsWithTheDataFiles()
     QCOMPARE(rowTexts(model, rowNamed(model, "邮件")), QStringList({"张三"}));
     QCOMPARE(rowTexts(model, rowNamed(model, "IE收藏夹")), QStringList({"Qt"}));
     QCOMPARE(bar->folderList().size(), 1);
+}
+
+void TestSideBar::firstStartInANewDataFolder_data()
+{
+    QTest::addColumn<bool>("newFolder");
+    QTest::addColumn<QStringList>("files"); // in the data folder, each holding "A\r\n"
+    QTest::addColumn<QStringList>("boxes");
+
+    const QStringList cannotOpen{"error: Cannot open file eadress.ead."};
+    // clang-format off
+    //                                                       new folder  files                           boxes
+    QTest::newRow("made by this start, empty: no box")    << true     << QStringList()                << QStringList();
+    QTest::newRow("a folder that was there (portable)")   << false    << QStringList()                << cannotOpen;
+    QTest::newRow("made by this start, address file only") << true    << QStringList{"urlmail.ead"}   << cannotOpen;
+    QTest::newRow("made by this start, a backup in it")   << true     << QStringList{"eadress.bak"}   << cannotOpen;
+    // clang-format on
+}
+
+// An installed program's first start finds its data folder just made: an empty book, and no
+// error about files that were never there.
+void TestSideBar::firstStartInANewDataFolder()
+{
+    QFETCH(bool, newFolder);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, boxes);
+
+    SideBarOptions o = options(false);
+    if (newFolder)
+        o.newDataFolder();
+    for (const QString& name : files)
+        o.otherFile(name, "A\r\n");
+    SideBarFixture fx(o);
+    fx.bar->show();
+    QCOMPARE(fx.boxes.shown, boxes);
+    QCOMPARE(rowTexts(fx.bar->TreeView1->model()).first(), QStringLiteral("IE收藏夹"));
 }
 
 void TestSideBar::firstStartWithoutDataFiles()
