@@ -131,13 +131,11 @@ void TestPackage::unpackedProgramKeepsDataInTheHomeFolder()
         }
     });
 
-    // No data files yet: one error box for the tree file.
-    const QString error = waitForWindow(QStringLiteral("^Linkbar$"));
-    QVERIFY2(!error.isEmpty(), "the error box for the missing tree file did not appear");
-    QVERIFY(focus(error));
-    QVERIFY(keys({"Return"}));
+    // The first start made the data folder: an empty book, and no error box before the bar.
     const QString window = waitForWindow(QStringLiteral("^Orvane"));
     QVERIFY2(!window.isEmpty(), "the side bar did not appear");
+    QVERIFY2(waitForWindow(QStringLiteral("^Linkbar$"), 0).isEmpty(),
+             "an error box appeared at the first start");
 
     // The desktop entry names the window's class, so the menu's launcher and the window meet.
     const QSettings entry(m_root + QStringLiteral("/usr/share/applications/") + kAppId +
