@@ -124,6 +124,10 @@ void Tlinkbarfrm::hideToStrip(int edge)
         const int shift = DockingRule::kVisibleWhenHidden - m_shownHeight;
         Panel1->move(0, shift);
         Panel2->setGeometry(0, shift + Panel1->height(), width(), m_shownHeight - Panel1->height());
+        // Up to the edge first, then shrink: xfwm4 puts a window that asks to move and shrink to
+        // a few pixels at once some 20 screen pixels below the edge.
+        if (windowTop() != edge)
+            move(x(), edge);
     }
     setGeometry(x(), edge, width(), DockingRule::kVisibleWhenHidden);
 }
@@ -323,8 +327,18 @@ void Tlinkbarfrm::Panel1MouseDown(QMouseEvent* event)
     m_dragOffset = Panel1->mapTo(this, event->position().toPoint());
     // The window manager's own move follows the left button only: it would wait for a release
     // of that button, whichever was pressed.
+    // The manager starts its move from where the toolkit says the pointer went down, reckoned
+    // from the toolkit's idea of the window's position: until that idea is the server's (just
+    // after the start, under some managers) the window would jump by its own distance from the
+    // screen's corner. The title strip moves the window itself then, and the idea is put right.
     QWindow* handle = windowHandle();
-    m_systemMove = event->button() == Qt::LeftButton && handle && handle->startSystemMove();
+    const bool placeAgrees = handle && platform::serverWindowPosition(handle).value_or(
+                                           handle->position()) == handle->position();
+    m_systemMove = event->button() == Qt::LeftButton && placeAgrees && handle->startSystemMove();
+    if (!placeAgrees) {
+        m_positionFixes = 0;
+        m_positionCheck->start(kPositionCheckMs);
+    }
     if (!m_systemMove)
         Panel1->grabMouse();
 }

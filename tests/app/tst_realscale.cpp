@@ -223,10 +223,6 @@ void TestRealScale::docksLeavingTheStrip()
     QFETCH(int, width);
     QFETCH(int, distance);
     QFETCH(int, stripAtMost);
-    // Known fault: on a scaled screen xfwm4 puts the hidden strip 19 screen pixels down instead
-    // of at the top edge, so the bar shows and hides again in turn. At 100 % it docks as elsewhere.
-    if (windowManager() == QLatin1String("xfwm4"))
-        QSKIP("xfwm4 keeps a scaled bar's hidden strip off the top edge (known fault)");
     startBar(dpi);
     if (QTest::currentTestFailed())
         return;
