@@ -149,6 +149,12 @@ void Tlinkbarfrm::showFromStrip(int top)
 void Tlinkbarfrm::checkPosition()
 {
     QWindow* handle = windowHandle();
+    if (m_dragButton != Qt::NoButton && !m_systemMove) {
+        // While the title strip drags, the server answers each move a little later than it was
+        // asked for: a look then would take the drag back. The look waits for the release.
+        m_positionCheck->start(kPositionCheckMs);
+        return;
+    }
     const std::optional<QPoint> server = platform::serverWindowPosition(handle);
     m_positionKnown = true;
     if (!server || (*server == pos() && *server == handle->position()))
@@ -330,15 +336,13 @@ void Tlinkbarfrm::Panel1MouseDown(QMouseEvent* event)
     // The manager starts its move from where the toolkit says the pointer went down, reckoned
     // from the toolkit's idea of the window's position: until that idea is the server's (just
     // after the start, under some managers) the window would jump by its own distance from the
-    // screen's corner. The title strip moves the window itself then, and the idea is put right.
+    // screen's corner. The title strip moves the window itself then; the manager's answer to
+    // that move puts the idea right.
     QWindow* handle = windowHandle();
-    const bool placeAgrees = handle && platform::serverWindowPosition(handle).value_or(
-                                           handle->position()) == handle->position();
-    m_systemMove = event->button() == Qt::LeftButton && placeAgrees && handle->startSystemMove();
-    if (!placeAgrees) {
-        m_positionFixes = 0;
-        m_positionCheck->start(kPositionCheckMs);
-    }
+    m_systemMove = event->button() == Qt::LeftButton && handle &&
+                   platform::serverWindowPosition(handle).value_or(handle->position()) ==
+                       handle->position() &&
+                   handle->startSystemMove();
     if (!m_systemMove)
         Panel1->grabMouse();
 }
