@@ -51,12 +51,17 @@ private:
 void TestPackage::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    const QString out = m_dir.filePath(QStringLiteral("out"));
-    const Run cpack =
-        run(QStringLiteral("cpack"),
+    // A test run makes the package once for all window managers; run alone, the test makes it.
+    QString out = qEnvironmentVariable("LINKBAR_TEST_PACKAGE_DIR");
+    Run cpack;
+    if (out.isEmpty()) {
+        out = m_dir.filePath(QStringLiteral("out"));
+        cpack = run(
+            QStringLiteral("cpack"),
             {"-G", "DEB", "--config", QStringLiteral(BUILD_DIR "/CPackConfig.cmake"), "-B", out},
             {}, 300000);
-    QVERIFY2(cpack.ok(), qPrintable(cpack.out + cpack.err));
+        QVERIFY2(cpack.ok(), qPrintable(cpack.out + cpack.err));
+    }
 
     const Run arch = run(QStringLiteral("dpkg"), {"--print-architecture"});
     QVERIFY(arch.ok());
