@@ -5,10 +5,8 @@
 #include "platform/TextCodec.h"
 
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using linkbar::platform::toAnsi;
@@ -71,14 +69,11 @@ void TestRealConflict::answerTheConflict()
     QFETCH(QStringList, answer);
     QFETCH(Outcome, outcome);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString exe = dir.filePath(QStringLiteral("linkbar"));
-    QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
-    writeFile(dir.filePath(QStringLiteral(".portable")), {});
-    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("home/Favorites"))));
-    writeFile(dir.filePath(kTreeFile), toAnsi(QStringLiteral("常用网站\r\n\t百度\r\n")));
-    writeFile(dir.filePath(kAddressFile),
+    ProgramCopy copy(QStringLiteral(LINKBAR_EXE));
+    QVERIFY(copy.isValid());
+    writeFile(copy.filePath(QStringLiteral(".portable")), {});
+    writeFile(copy.filePath(kTreeFile), toAnsi(QStringLiteral("常用网站\r\n\t百度\r\n")));
+    writeFile(copy.filePath(kAddressFile),
               toAnsi(QStringLiteral("常用网站\r\nhttp://www.baidu.com/\r\n")));
     // The other program's pair, and the bar's after Ctrl+F added a category.
     const QByteArray theirTree = toAnsi(QStringLiteral("常用网站\r\n\t百度\r\n\t新浪网\r\n"));
@@ -89,32 +84,19 @@ void TestRealConflict::answerTheConflict()
     const QByteArray myAddresses =
         toAnsi(QStringLiteral("IE收藏夹\r\n常用网站\r\nhttp://www.baidu.com/\r\n新建分类\r\n"));
 
-    QProcessEnvironment env = programEnvironment(dir.filePath(QStringLiteral("home")));
-    QVERIFY(env.contains(QStringLiteral("DISPLAY")));
     // Qt's own look, whatever desktop the test runs on: a desktop's theme orders the buttons of
     // a box its own way.
-    env.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("generic"));
+    copy.environment().insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("generic"));
 
-    QProcess bar;
-    bar.setProcessEnvironment(env);
-    bar.setProcessChannelMode(QProcess::ForwardedChannels);
-    bar.start(exe, {});
-    QVERIFY(bar.waitForStarted());
-    auto stop = qScopeGuard([&] {
-        if (bar.state() != QProcess::NotRunning) {
-            bar.kill();
-            bar.waitForFinished();
-        }
-    });
-
-    const QString window = waitForWindow(QStringLiteral("^Orvane"));
+    QProcess& bar = copy.process();
+    const QString window = copy.startBar();
     QVERIFY2(!window.isEmpty(), "the side bar did not appear");
     const QRect placed = serverGeometry(window);
     QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), window, 5000);
 
     // The bar has loaded its files; another program writes a pair of its own.
-    writeFile(dir.filePath(kTreeFile), theirTree);
-    writeFile(dir.filePath(kAddressFile), theirAddresses);
+    writeFile(copy.filePath(kTreeFile), theirTree);
+    writeFile(copy.filePath(kAddressFile), theirAddresses);
 
     // Ctrl+F adds a category, Exit asks to save, Enter answers Yes. The pointer leaves the
     // Exit button first, where the previous row left it: xdotool waits for ever for a move to
@@ -160,11 +142,11 @@ void TestRealConflict::answerTheConflict()
     }
 
     const bool mineReplaced = outcome == Outcome::Mine;
-    QCOMPARE(readFile(dir.filePath(kTreeFile)), mineReplaced ? myTree : theirTree);
-    QCOMPARE(readFile(dir.filePath(kAddressFile)), mineReplaced ? myAddresses : theirAddresses);
+    QCOMPARE(readFile(copy.filePath(kTreeFile)), mineReplaced ? myTree : theirTree);
+    QCOMPARE(readFile(copy.filePath(kAddressFile)), mineReplaced ? myAddresses : theirAddresses);
 
     // Keeping both writes a complete pair under one date and time; nothing else does.
-    QStringList aside = QDir(dir.path()).entryList({QStringLiteral("*.mine-*")}, QDir::Files);
+    QStringList aside = QDir(copy.path()).entryList({QStringLiteral("*.mine-*")}, QDir::Files);
     if (outcome != Outcome::Both) {
         QCOMPARE(aside, QStringList());
         return;
@@ -175,8 +157,8 @@ void TestRealConflict::answerTheConflict()
     const QRegularExpressionMatch match = name.match(aside[0]);
     QVERIFY2(match.hasMatch(), qPrintable(aside.join(u' ')));
     QCOMPARE(aside[1], QStringLiteral("urlmail.ead.mine-") + match.captured(1));
-    QCOMPARE(readFile(dir.filePath(aside[0])), myTree);
-    QCOMPARE(readFile(dir.filePath(aside[1])), myAddresses);
+    QCOMPARE(readFile(copy.filePath(aside[0])), myTree);
+    QCOMPARE(readFile(copy.filePath(aside[1])), myAddresses);
 }
 
 QTEST_GUILESS_MAIN(TestRealConflict)
