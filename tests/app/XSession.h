@@ -6,6 +6,7 @@
 #include "support/DataFileNames.h"
 #include "support/Files.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -13,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace xsession {
@@ -258,5 +260,84 @@ inline QProcessEnvironment programEnvironment(const QString& home)
     env.insert(QStringLiteral("HOME"), home);
     return env;
 }
+
+// A copy of the program in a temporary folder of its own, which also holds its data files and
+// its home folder ("home", with an empty Favorites folder), run on this test's X server with
+// programEnvironment(). Ending, it ends the program if that still runs, then removes the folder.
+class ProgramCopy
+{
+public:
+    explicit ProgramCopy(const QString& program)
+        : m_exe(m_dir.filePath(QStringLiteral("linkbar"))),
+          m_home(m_dir.filePath(QStringLiteral("home"))), m_env(programEnvironment(m_home))
+    {
+        m_valid = m_dir.isValid() && QFile::copy(program, m_exe) &&
+                  QDir().mkpath(m_home + QStringLiteral("/Favorites")) &&
+                  m_env.contains(QStringLiteral("DISPLAY"));
+    }
+    ~ProgramCopy() { stop(); }
+    ProgramCopy(const ProgramCopy&) = delete;
+    ProgramCopy& operator=(const ProgramCopy&) = delete;
+
+    // Whether the folder, the program's copy and the home folder are there, with an X display.
+    bool isValid() const { return m_valid; }
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString& name) const { return m_dir.filePath(name); }
+    const QString& exe() const { return m_exe; }
+    const QString& home() const { return m_home; }
+    // What the program starts with; changes count from the next start.
+    QProcessEnvironment& environment() { return m_env; }
+    QProcess& process() { return m_bar; }
+
+    // The desktop's opener, as the program finds it on the PATH: it only notes what it was
+    // given, a line each, in the file it returns.
+    QString addOpener()
+    {
+        const QString bin = m_dir.filePath(QStringLiteral("bin"));
+        const QString opened = m_dir.filePath(QStringLiteral("opened.txt"));
+        const QString opener = bin + QStringLiteral("/xdg-open");
+        if (!QDir().mkpath(bin))
+            return QString();
+        writeFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$LINKBAR_OPENED\"\n");
+        if (!QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            return QString();
+        m_env.insert(QStringLiteral("PATH"), bin + u':' + m_env.value(QStringLiteral("PATH")));
+        m_env.insert(QStringLiteral("LINKBAR_OPENED"), opened);
+        return opened;
+    }
+
+    // Starts the program; the side bar and any box come later.
+    bool start(QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
+    {
+        m_bar.setProcessEnvironment(m_env);
+        m_bar.setProcessChannelMode(channels);
+        m_bar.start(m_exe, {});
+        return m_bar.waitForStarted();
+    }
+
+    // Starts the program and waits for its side bar: the bar's window, or empty when it did not
+    // appear.
+    QString startBar(QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
+    {
+        return start(channels) ? waitForWindow(QStringLiteral("^Orvane")) : QString();
+    }
+
+    // Ends the program at once if it still runs.
+    void stop()
+    {
+        if (m_bar.state() != QProcess::NotRunning) {
+            m_bar.kill();
+            m_bar.waitForFinished();
+        }
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_exe;
+    QString m_home;
+    QProcessEnvironment m_env;
+    QProcess m_bar;
+    bool m_valid = false;
+};
 
 } // namespace xsession

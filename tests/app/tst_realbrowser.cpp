@@ -6,9 +6,7 @@
 #include "platform/TextCodec.h"
 #include "support/BrowserFixtures.h"
 
-#include <QDir>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using linkbar::platform::toAnsi;
@@ -31,31 +29,25 @@ private slots:
 
 void TestRealBrowser::favoritesFromFirefox()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString exe = dir.filePath(QStringLiteral("linkbar"));
-    QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
-    writeFile(dir.filePath(kTreeFile), toAnsi(QString::fromUtf8(kTreeText)));
-    writeFile(dir.filePath(kAddressFile), toAnsi(QString::fromUtf8(kAddressText)));
-    writeFile(dir.filePath(QStringLiteral("linkbar.ini")), "[Favorites]\nSource=firefox\n");
-    const QString home = dir.filePath(QStringLiteral("home"));
+    ProgramCopy copy(QStringLiteral(LINKBAR_EXE));
+    QVERIFY(copy.isValid());
+    writeFile(copy.filePath(kTreeFile), toAnsi(QString::fromUtf8(kTreeText)));
+    writeFile(copy.filePath(kAddressFile), toAnsi(QString::fromUtf8(kAddressText)));
+    writeFile(copy.filePath(QStringLiteral("linkbar.ini")), "[Favorites]\nSource=firefox\n");
+    const QString home = copy.home();
     testsupport::makeFirefoxProfile(home + QStringLiteral("/.mozilla/firefox/p.default"));
     writeFile(home + QStringLiteral("/.mozilla/firefox/profiles.ini"),
               testsupport::profilesIni({QStringLiteral("默认=p.default")}, QString()));
     const QString chromium = home + QStringLiteral("/.config/chromium/Default");
     testsupport::makeChromiumProfile(chromium);
 
-    const QProcessEnvironment env = programEnvironment(home);
-    QProcess bar;
-    bar.setProcessEnvironment(env);
-    bar.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    bar.start(exe, {});
-    QVERIFY(bar.waitForStarted());
-    const QString window = waitForWindow(QStringLiteral("^Orvane"));
+    QProcess& bar = copy.process();
+    const QString window = copy.startBar(QProcess::ForwardedErrorChannel);
     QVERIFY2(!window.isEmpty(), "the side bar did not appear");
 
     // A later start with --import hands the import to the running side bar.
-    const Run imported = run(exe, {QStringLiteral("--import"), chromium}, env);
+    const Run imported =
+        run(copy.exe(), {QStringLiteral("--import"), chromium}, copy.environment());
     QVERIFY(imported.finished);
     QCOMPARE(imported.err, QString());
     QCOMPARE(imported.exitCode, 0);
@@ -77,14 +69,14 @@ void TestRealBrowser::favoritesFromFirefox()
     // The browser's links in its order, the two named GitHub told apart by their folders; the
     // user's category; then the import, a category per folder.
     QCOMPARE(
-        readFile(dir.filePath(kTreeFile)),
+        readFile(copy.filePath(kTreeFile)),
         toAnsi(QStringLiteral("IE收藏夹\r\n\tQt 文档\r\n\t书签菜单/开发/GitHub\r\n"
                               "\texample.org/deep\r\n\t新浪\r\n\t书签工具栏/GitHub\r\n\t手机\r\n") +
                QString::fromUtf8(kTreeText) +
                QStringLiteral("书签栏\r\n\tQt 文档\r\n\t新浪\r\n书签栏/开发\r\n\tGitHub\r\n"
                               "书签栏/开发/深\r\n\texample.org/deep\r\n其他书签\r\n\tGitHub\r\n"
                               "移动设备书签\r\n\t手机\r\n")));
-    QVERIFY(readFile(dir.filePath(kAddressFile))
+    QVERIFY(readFile(copy.filePath(kAddressFile))
                 .startsWith(
                     "IE\xca\xd5\xb2\xd8\xbc\xd0\r\nhttps://doc.qt.io/\r\nhttps://github.com/\r\n"));
 }

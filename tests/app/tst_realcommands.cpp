@@ -4,9 +4,7 @@
 #include "XSession.h"
 #include "platform/TextCodec.h"
 
-#include <QDir>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using linkbar::platform::toAnsi;
@@ -41,30 +39,15 @@ private slots:
 
 void TestRealCommands::addRenameAndSave()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString exe = dir.filePath(QStringLiteral("linkbar"));
-    QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
+    ProgramCopy copy(QStringLiteral(LINKBAR_EXE));
+    QVERIFY(copy.isValid());
     // A portable copy: no data files yet, and still they go beside the program.
-    writeFile(dir.filePath(QStringLiteral(".portable")), {});
-    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("home/Favorites"))));
-
-    const QProcessEnvironment env = programEnvironment(dir.filePath(QStringLiteral("home")));
-    QVERIFY(env.contains(QStringLiteral("DISPLAY")));
+    writeFile(copy.filePath(QStringLiteral(".portable")), {});
 
     QVERIFY(mapKeysFor(QStringLiteral("工作百度搜索不要")));
 
-    QProcess bar;
-    bar.setProcessEnvironment(env);
-    bar.setProcessChannelMode(QProcess::ForwardedChannels);
-    bar.start(exe, {});
-    QVERIFY(bar.waitForStarted());
-    auto stop = qScopeGuard([&] {
-        if (bar.state() != QProcess::NotRunning) {
-            bar.kill();
-            bar.waitForFinished();
-        }
-    });
+    QProcess& bar = copy.process();
+    QVERIFY(copy.start());
 
     const Run screen = xdotool({"getdisplaygeometry"});
     QVERIFY(screen.ok());
@@ -156,9 +139,9 @@ void TestRealCommands::addRenameAndSave()
     QCOMPARE(bar.exitStatus(), QProcess::NormalExit);
     QCOMPARE(bar.exitCode(), 0);
 
-    QCOMPARE(readFile(dir.filePath(kTreeFile)),
+    QCOMPARE(readFile(copy.filePath(kTreeFile)),
              toAnsi(QStringLiteral("IE收藏夹\r\n工作\r\n\t百度搜索\r\n")));
-    QCOMPARE(readFile(dir.filePath(kAddressFile)),
+    QCOMPARE(readFile(copy.filePath(kAddressFile)),
              toAnsi(QStringLiteral("IE收藏夹\r\n工作\r\nhttp://www.baidu.com/\r\n")));
 }
 

@@ -53,8 +53,7 @@ private slots:
     void menuAtThePointer();
 
 private:
-    QTemporaryDir* m_dir = nullptr;
-    QProcess* m_bar = nullptr;
+    ProgramCopy* m_copy = nullptr;
     QString m_window;
     QRect m_start;
     int m_screenHeight = 0;
@@ -79,24 +78,12 @@ private:
 
 void TestRealDocking::init()
 {
-    m_dir = new QTemporaryDir;
-    QVERIFY(m_dir->isValid());
-    const QString exe = m_dir->filePath(QStringLiteral("linkbar"));
-    QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
-    writeFile(m_dir->filePath(kTreeFile), toAnsi(QStringLiteral("常用网站\r\n\t百度\r\n")));
-    writeFile(m_dir->filePath(kAddressFile),
+    m_copy = new ProgramCopy(QStringLiteral(LINKBAR_EXE));
+    QVERIFY(m_copy->isValid());
+    writeFile(m_copy->filePath(kTreeFile), toAnsi(QStringLiteral("常用网站\r\n\t百度\r\n")));
+    writeFile(m_copy->filePath(kAddressFile),
               toAnsi(QStringLiteral("常用网站\r\nhttp://www.baidu.com\r\n")));
-    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("home/Favorites"))));
-
-    const QProcessEnvironment env = programEnvironment(m_dir->filePath(QStringLiteral("home")));
-    QVERIFY(env.contains(QStringLiteral("DISPLAY")));
-
-    m_bar = new QProcess;
-    m_bar->setProcessEnvironment(env);
-    m_bar->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_bar->start(exe, {});
-    QVERIFY(m_bar->waitForStarted());
-    m_window = waitForWindow(QStringLiteral("^Orvane"));
+    m_window = m_copy->startBar(QProcess::ForwardedErrorChannel);
     QVERIFY2(!m_window.isEmpty(), "the side bar did not appear");
 
     const Run screen = xdotool({QStringLiteral("getdisplaygeometry")});
@@ -109,14 +96,8 @@ void TestRealDocking::init()
 
 void TestRealDocking::cleanup()
 {
-    if (m_bar) {
-        m_bar->kill();
-        m_bar->waitForFinished();
-    }
-    delete m_bar;
-    m_bar = nullptr;
-    delete m_dir;
-    m_dir = nullptr;
+    delete m_copy;
+    m_copy = nullptr;
 }
 
 void TestRealDocking::docksAtTheTopEdge()

@@ -4,10 +4,8 @@
 #include "XSession.h"
 #include "platform/TextCodec.h"
 
-#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using linkbar::platform::toAnsi;
@@ -62,27 +60,13 @@ private slots:
 
 void TestRealDrag::dragCategoryToTheEnd()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString exe = dir.filePath(QStringLiteral("linkbar"));
-    QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
-    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("home/Favorites"))));
-    writeFile(dir.filePath(kTreeFile), toAnsi(kTree));
-    writeFile(dir.filePath(kAddressFile), toAnsi(kAddresses));
+    ProgramCopy copy(QStringLiteral(LINKBAR_EXE));
+    QVERIFY(copy.isValid());
+    writeFile(copy.filePath(kTreeFile), toAnsi(kTree));
+    writeFile(copy.filePath(kAddressFile), toAnsi(kAddresses));
 
-    QProcess bar;
-    bar.setProcessEnvironment(programEnvironment(dir.filePath(QStringLiteral("home"))));
-    bar.setProcessChannelMode(QProcess::ForwardedChannels);
-    bar.start(exe, {});
-    QVERIFY(bar.waitForStarted());
-    auto stop = qScopeGuard([&] {
-        if (bar.state() != QProcess::NotRunning) {
-            bar.kill();
-            bar.waitForFinished();
-        }
-    });
-
-    const QString window = waitForWindow(QStringLiteral("^Orvane"));
+    QProcess& bar = copy.process();
+    const QString window = copy.startBar();
     QVERIFY2(!window.isEmpty(), "the side bar did not appear");
     const QRect at = serverGeometry(window);
     QVERIFY(at.isValid());
@@ -118,9 +102,9 @@ void TestRealDrag::dragCategoryToTheEnd()
     QCOMPARE(bar.exitCode(), 0);
 
     QCOMPARE(
-        readFile(dir.filePath(kTreeFile)),
+        readFile(copy.filePath(kTreeFile)),
         toAnsi(QStringLiteral("IE收藏夹\r\n邮件\r\n\t张三\r\n空\r\n网站\r\n\t新浪\r\n\t百度\r\n")));
-    QCOMPARE(readFile(dir.filePath(kAddressFile)),
+    QCOMPARE(readFile(copy.filePath(kAddressFile)),
              toAnsi(QStringLiteral("IE收藏夹\r\n邮件\r\nmailto:zs@example.com\r\n空\r\n网站\r\n"
                                    "http://www.sina.com.cn/\r\nhttp://www.baidu.com/\r\n")));
 }

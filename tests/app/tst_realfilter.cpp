@@ -4,10 +4,7 @@
 #include "XSession.h"
 #include "platform/TextCodec.h"
 
-#include <QDir>
-#include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using linkbar::platform::toAnsi;
@@ -23,46 +20,21 @@ private slots:
 
 void TestRealFilter::findOpenAndSave()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString exe = dir.filePath(QStringLiteral("linkbar"));
-    QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
-    writeFile(dir.filePath(QStringLiteral(".portable")), {});
-    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("home/Favorites"))));
+    ProgramCopy copy(QStringLiteral(LINKBAR_EXE));
+    QVERIFY(copy.isValid());
+    writeFile(copy.filePath(QStringLiteral(".portable")), {});
     const QByteArray tree =
         toAnsi(QStringLiteral("常用网站\r\n\t新浪网\r\n\t百度\r\n邮件\r\n\t张三\r\n"));
     const QByteArray addresses =
         toAnsi(QStringLiteral("常用网站\r\nhttp://www.sina.com.cn\r\nhttp://www.baidu.com/\r\n"
                               "邮件\r\nmailto:zhangsan@example.com\r\n"));
-    writeFile(dir.filePath(kTreeFile), tree);
-    writeFile(dir.filePath(kAddressFile), addresses);
+    writeFile(copy.filePath(kTreeFile), tree);
+    writeFile(copy.filePath(kAddressFile), addresses);
+    const QString opened = copy.addOpener();
+    QVERIFY(!opened.isEmpty());
 
-    // The desktop's opener, as the program finds it on the PATH, only notes what it was given.
-    const QString bin = dir.filePath(QStringLiteral("bin"));
-    const QString opened = dir.filePath(QStringLiteral("opened.txt"));
-    QVERIFY(QDir().mkpath(bin));
-    const QString opener = bin + QStringLiteral("/xdg-open");
-    writeFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$LINKBAR_OPENED\"\n");
-    QVERIFY(QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-
-    QProcessEnvironment env = programEnvironment(dir.filePath(QStringLiteral("home")));
-    QVERIFY(env.contains(QStringLiteral("DISPLAY")));
-    env.insert(QStringLiteral("PATH"), bin + u':' + env.value(QStringLiteral("PATH")));
-    env.insert(QStringLiteral("LINKBAR_OPENED"), opened);
-
-    QProcess bar;
-    bar.setProcessEnvironment(env);
-    bar.setProcessChannelMode(QProcess::ForwardedChannels);
-    bar.start(exe, {});
-    QVERIFY(bar.waitForStarted());
-    auto stop = qScopeGuard([&] {
-        if (bar.state() != QProcess::NotRunning) {
-            bar.kill();
-            bar.waitForFinished();
-        }
-    });
-
-    const QString window = waitForWindow(QStringLiteral("^Orvane"));
+    QProcess& bar = copy.process();
+    const QString window = copy.startBar();
     QVERIFY2(!window.isEmpty(), "the side bar did not appear");
     const QRect placed = serverGeometry(window);
     QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), window, 5000);
@@ -85,8 +57,8 @@ void TestRealFilter::findOpenAndSave()
     QCOMPARE(bar.exitCode(), 0);
 
     // What a save writes without any search: the Favorites category first, the rest as loaded.
-    QCOMPARE(readFile(dir.filePath(kTreeFile)), toAnsi(QStringLiteral("IE收藏夹\r\n")) + tree);
-    QCOMPARE(readFile(dir.filePath(kAddressFile)),
+    QCOMPARE(readFile(copy.filePath(kTreeFile)), toAnsi(QStringLiteral("IE收藏夹\r\n")) + tree);
+    QCOMPARE(readFile(copy.filePath(kAddressFile)),
              toAnsi(QStringLiteral("IE收藏夹\r\n")) + addresses);
     QCOMPARE(readFile(opened), QByteArray("http://www.baidu.com/\n"));
 }

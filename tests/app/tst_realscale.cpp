@@ -97,8 +97,7 @@ private slots:
     void dragsAndSizesInScreenPixels();
 
 private:
-    QTemporaryDir* m_dir = nullptr;
-    QProcess* m_bar = nullptr;
+    ProgramCopy* m_copy = nullptr;
     QString m_window;
     QRect m_start;
     QSize m_screen;
@@ -130,38 +129,22 @@ void TestRealScale::startBar(int dpi)
     const Run query = run(QStringLiteral("xrdb"), {QStringLiteral("-query")});
     QVERIFY2(query.out.contains(QStringLiteral("Xft.dpi:\t%1").arg(dpi)), qPrintable(query.out));
 
-    m_dir = new QTemporaryDir;
-    QVERIFY(m_dir->isValid());
-    const QString exe = m_dir->filePath(QStringLiteral("linkbar"));
-    QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
-    writeFile(m_dir->filePath(kTreeFile),
+    m_copy = new ProgramCopy(QStringLiteral(LINKBAR_EXE));
+    QVERIFY(m_copy->isValid());
+    writeFile(m_copy->filePath(kTreeFile),
               toAnsi(QStringLiteral("常用网站\r\n\t新浪网\r\n\t百度\r\n邮件\r\n\t张三\r\n")));
-    writeFile(m_dir->filePath(kAddressFile),
+    writeFile(m_copy->filePath(kAddressFile),
               toAnsi(QStringLiteral("常用网站\r\nhttp://www.sina.com.cn\r\nhttp://www.baidu.com\r\n"
                                     "邮件\r\nmailto:zhangsan@example.com\r\n")));
-    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("home/Favorites"))));
-
-    const QProcessEnvironment env = programEnvironment(m_dir->filePath(QStringLiteral("home")));
-    m_bar = new QProcess;
-    m_bar->setProcessEnvironment(env);
-    m_bar->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_bar->start(exe, {});
-    QVERIFY(m_bar->waitForStarted());
-    m_window = waitForWindow(QStringLiteral("^Orvane"));
+    m_window = m_copy->startBar(QProcess::ForwardedErrorChannel);
     QVERIFY2(!m_window.isEmpty(), "the side bar did not appear");
     m_start = serverGeometry(m_window);
 }
 
 void TestRealScale::cleanup()
 {
-    if (m_bar) {
-        m_bar->kill();
-        m_bar->waitForFinished();
-    }
-    delete m_bar;
-    m_bar = nullptr;
-    delete m_dir;
-    m_dir = nullptr;
+    delete m_copy;
+    m_copy = nullptr;
 }
 
 // The side bar is 152 pixels wide and as tall as the screen less 100, centred: on this screen
