@@ -3,7 +3,6 @@
 #include "XSession.h"
 #include "platform/TextCodec.h"
 
-#include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>

@@ -4,10 +4,8 @@
 #include "XSession.h"
 #include "platform/TextCodec.h"
 
-#include <QDir>
 #include <QImage>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using linkbar::platform::toAnsi;
