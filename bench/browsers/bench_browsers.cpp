@@ -143,12 +143,21 @@ int main(int argc, char** argv)
 
     // The parts no reading can do without: the link rule for every address, and Qt's JSON
     // parser on the Bookmarks file.
+    QStringList urls;
+    for (int f = 0; f < kFolders; ++f) {
+        for (int l = 0; l < kLinksPerFolder; ++l)
+            urls << url(f, l);
+    }
     const double rule = median([&] {
-        for (int f = 0; f < kFolders; ++f) {
-            for (int l = 0; l < kLinksPerFolder; ++l) {
-                if (bookmarks::linkAddress(url(f, l)).isEmpty())
-                    qFatal("the link rule refuses %s", qPrintable(url(f, l)));
-            }
+        for (const QString& link : std::as_const(urls)) {
+            if (bookmarks::linkAddress(link).isEmpty())
+                qFatal("the link rule refuses %s", qPrintable(link));
+        }
+    });
+    const double fullRule = median([&] {
+        for (const QString& link : std::as_const(urls)) {
+            if (bookmarks::linkAddressByFullRule(link).isEmpty())
+                qFatal("the link rule refuses %s", qPrintable(link));
         }
     });
     const QByteArray json = testsupport::readFile(bookmarks);
@@ -166,7 +175,8 @@ int main(int argc, char** argv)
                 "together %.1fx the load\n",
                 chromiumLinks, readChromium, largeBook.nodeCount(), rebuildChromium,
                 (readChromium + rebuildChromium) / loadSmall);
-    std::printf("of which: the link rule on %d addresses %.1f ms, parsing the JSON %.1f ms\n",
-                kFolders * kLinksPerFolder, rule, parse);
+    std::printf("of which: the link rule on %d addresses %.1f ms (%.1f ms without its shortcut), "
+                "parsing the JSON %.1f ms\n",
+                kFolders * kLinksPerFolder, rule, fullRule, parse);
     return 0;
 }
