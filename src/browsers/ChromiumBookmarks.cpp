@@ -36,6 +36,8 @@ Status ChromiumBookmarks::read(const QString& bookmarksFile, BrowserBookmarks& o
     const QByteArray json = file.read(kLargestFile + 1);
     if (json.size() > kLargestFile)
         return Status::failure(QStringLiteral("cannot read %1: too large").arg(shown));
+    if (out.isCancelled())
+        return Status::success();
     Status parsed = parse(json, out);
     if (!parsed)
         return Status::failure(QStringLiteral("cannot read %1: %2").arg(shown, parsed.message()));

@@ -149,6 +149,8 @@ Status FirefoxPlaces::readDatabase(const QString& databaseName, const QString& o
                 QString::fromLatin1(kQuery).arg(kLongestTitle).arg(kLongestUrl).arg(kMaxRows)))
             return Status::failure(query.lastError().text());
         while (query.next()) {
+            if (out.isCancelled())
+                return Status::success();
             const qint64 id = query.value(0).toLongLong();
             const qint64 parent = query.value(1).toLongLong();
             Item& item = items[id];

@@ -2,6 +2,7 @@
 // of a home folder, the Favorites category made from them and the import's duplicate rule. Every
 // fixture is made here; none comes from a browser.
 #include "bookmarks/BookmarkImport.h"
+#include "browsers/BackgroundFavorites.h"
 #include "browsers/BrowserBookmarks.h"
 #include "browsers/BrowserFavorites.h"
 #include "browsers/BrowserImport.h"
@@ -78,6 +79,8 @@ private slots:
     void favoritesCategory_data();
     void favoritesCategory();
     void duplicates();
+    void backgroundReading();
+    void destroyedWhileReading();
 };
 
 void TestBrowsers::firefoxPlaces()
@@ -460,6 +463,98 @@ void TestBrowsers::duplicates()
     QCOMPARE(names, (QStringList{QStringLiteral("书签栏"), QStringLiteral("书签栏/开发/深"),
                                  QStringLiteral("其他书签"), QStringLiteral("移动设备书签")}));
     QCOMPARE(BrowserImport::summary(5, 2), QStringLiteral("导入 5 个, 跳过 2 个重复"));
+}
+
+namespace {
+
+QStringList entryNames(const BackgroundFavorites::Result& result)
+{
+    QStringList names;
+    for (const auto& [name, address] : result.entries)
+        names << platform::fromAnsi(name) + QLatin1Char('|') + QString::fromLatin1(address);
+    return names;
+}
+
+} // namespace
+
+void TestBrowsers::backgroundReading()
+{
+    QTemporaryDir home;
+    const QString firefox = home.filePath(QStringLiteral("firefox"));
+    const QString chromium = home.filePath(QStringLiteral("Default"));
+    makeFirefoxProfile(firefox);
+    makeChromiumProfile(chromium);
+    const QStringList chromiumEntries =
+        entryNames(BackgroundFavorites::read(chromium, home.path()));
+    const QStringList firefoxEntries = entryNames(BackgroundFavorites::read(firefox, home.path()));
+    QCOMPARE(chromiumEntries.size(), 6);
+    QVERIFY(chromiumEntries != firefoxEntries);
+
+    std::vector<BackgroundFavorites::Result> delivered;
+    BackgroundFavorites reader([&delivered](BackgroundFavorites::Result result) {
+        delivered.push_back(std::move(result));
+    });
+
+    // A reading superseded by a later one is dropped, also when it ended before the later began.
+    reader.start(firefox, home.path());
+    QVERIFY(reader.reading());
+    QThread::msleep(300);
+    reader.start(chromium, home.path());
+    QTRY_COMPARE(delivered.size(), size_t(1));
+    QVERIFY(!reader.reading());
+    QTest::qWait(200);
+    QCOMPARE(delivered.size(), size_t(1));
+    QCOMPARE(entryNames(delivered[0]), chromiumEntries);
+    QVERIFY(delivered[0].warning.isEmpty());
+
+    // A cancelled reading never arrives.
+    reader.start(firefox, home.path());
+    reader.cancel();
+    QVERIFY(!reader.reading());
+    QTest::qWait(300);
+    QCOMPARE(delivered.size(), size_t(1));
+
+    // finish() waits and delivers at once, and only once.
+    reader.start(firefox, home.path());
+    reader.finish();
+    QCOMPARE(delivered.size(), size_t(2));
+    QCOMPARE(entryNames(delivered[1]), firefoxEntries);
+    QTest::qWait(200);
+    QCOMPARE(delivered.size(), size_t(2));
+
+    // A source that is not there: no entries, and the reason.
+    reader.start(home.filePath(QStringLiteral("nothing")), home.path());
+    reader.finish();
+    QCOMPARE(delivered.size(), size_t(3));
+    QVERIFY(delivered[2].entries.empty());
+    QVERIFY(!delivered[2].warning.isEmpty());
+}
+
+void TestBrowsers::destroyedWhileReading()
+{
+    // A large Bookmarks file keeps the reading busy while its reader goes away: the reader
+    // stops it and waits for it, and nothing is delivered to a receiver that is gone.
+    QTemporaryDir home;
+    const QString chromium = home.filePath(QStringLiteral("Default"));
+    QByteArray json = "{\"roots\":{\"bookmark_bar\":{\"type\":\"folder\",\"children\":[";
+    for (int i = 0; i < 100000; ++i) {
+        if (i > 0)
+            json += ',';
+        json += "{\"type\":\"url\",\"name\":\"n" + QByteArray::number(i) +
+                "\",\"url\":\"https://example.com/" + QByteArray::number(i) + "\"}";
+    }
+    json += "]}}}";
+    QVERIFY(QDir().mkpath(chromium));
+    writeFile(chromium + QStringLiteral("/Bookmarks"), json);
+    int delivered = 0;
+    {
+        auto reader = std::make_unique<BackgroundFavorites>(
+            [&delivered](const BackgroundFavorites::Result&) { ++delivered; });
+        reader->start(chromium, home.path());
+        reader.reset();
+    }
+    QTest::qWait(200);
+    QCOMPARE(delivered, 0);
 }
 
 QTEST_GUILESS_MAIN(TestBrowsers)
