@@ -126,20 +126,34 @@ int main(int argc, char** argv)
     AddressBook book;
     check(storage::LoadAddressBook(book, large));
 
-    browsers::BrowserBookmarks read;
-    const double readPlaces = median([&] {
-        read.links.clear();
+    // Each source in the two steps the side bar takes: the background thread reads the links and
+    // makes the entries; the user-interface thread puts them into the book.
+    struct Figures
+    {
+        size_t links = 0;
+        double read = 0;
+        double entries = 0;
+        double apply = 0;
+    };
+    auto measure = [&](const std::function<void(browsers::BrowserBookmarks&)>& readSource) {
+        Figures figures;
+        browsers::BrowserBookmarks read;
+        figures.read = median([&] {
+            read.links.clear();
+            readSource(read);
+        });
+        figures.links = read.links.size();
+        std::vector<std::pair<QByteArray, QByteArray>> entries;
+        figures.entries = median([&] { entries = browsers::favoritesEntries(read); });
+        figures.apply = median([&] { browsers::RebuildFavoritesWithEntries(book, entries); });
+        return figures;
+    };
+    const Figures firefox = measure([&](browsers::BrowserBookmarks& read) {
         check(browsers::FirefoxPlaces::read(places, read));
     });
-    const size_t placesLinks = read.links.size();
-    const double rebuildPlaces = median([&] { browsers::RebuildFavoritesFromBrowser(book, read); });
-    const double readChromium = median([&] {
-        read.links.clear();
+    const Figures chromium = measure([&](browsers::BrowserBookmarks& read) {
         check(browsers::ChromiumBookmarks::read(bookmarks, read));
     });
-    const size_t chromiumLinks = read.links.size();
-    const double rebuildChromium =
-        median([&] { browsers::RebuildFavoritesFromBrowser(book, read); });
 
     // The parts no reading can do without: the link rule for every address, and Qt's JSON
     // parser on the Bookmarks file.
@@ -167,14 +181,16 @@ int main(int argc, char** argv)
     });
     std::printf("load %d nodes from the data files:        %8.1f ms\n", smallBook.nodeCount(),
                 loadSmall);
-    std::printf("places.sqlite, %zu links: read %8.1f ms, rebuild beside %d nodes %8.1f ms, "
-                "together %.1fx the load\n",
-                placesLinks, readPlaces, largeBook.nodeCount(), rebuildPlaces,
-                (readPlaces + rebuildPlaces) / loadSmall);
-    std::printf("Bookmarks,     %zu links: read %8.1f ms, rebuild beside %d nodes %8.1f ms, "
-                "together %.1fx the load\n",
-                chromiumLinks, readChromium, largeBook.nodeCount(), rebuildChromium,
-                (readChromium + rebuildChromium) / loadSmall);
+    auto print = [&](const char* source, const Figures& f) {
+        const double together = f.read + f.entries + f.apply;
+        std::printf("%-14s %zu links: read %6.1f ms, entries %5.1f ms, into the book beside %d "
+                    "nodes %5.1f ms; together %5.1f ms, %4.1fx the load; on the user-interface "
+                    "thread %4.1fx\n",
+                    source, f.links, f.read, f.entries, largeBook.nodeCount(), f.apply, together,
+                    together / loadSmall, f.apply / loadSmall);
+    };
+    print("places.sqlite,", firefox);
+    print("Bookmarks,", chromium);
     std::printf("of which: the link rule on %d addresses %.1f ms (%.1f ms without its shortcut), "
                 "parsing the JSON %.1f ms\n",
                 kFolders * kLinksPerFolder, rule, fullRule, parse);
