@@ -65,6 +65,7 @@ class TestBrowsers : public QObject
 
 private slots:
     void firefoxPlaces();
+    void firefoxFoldersInALoop();
     void firefoxWhileLocked();
     void firefoxPendingLog();
     void firefoxNotADatabase();
@@ -96,6 +97,29 @@ void TestBrowsers::firefoxPlaces()
     QCOMPARE(describe(read), kPlacesLinks);
     // Read in place: nothing is left beside the database.
     QCOMPARE(fileNames(dir.path()), QStringList{QStringLiteral("places.sqlite")});
+}
+
+void TestBrowsers::firefoxFoldersInALoop()
+{
+    // A database made so that the menu lies in a folder of its own: each folder is read once and
+    // the reading ends.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("places.sqlite"));
+    {
+        PlacesFixture places(path);
+        const qint64 a = places.folder(PlacesFixture::kMenu, QStringLiteral("a"));
+        places.link(a, QStringLiteral("x"), QStringLiteral("http://x/"));
+        const qint64 b = places.folder(a, QStringLiteral("b"));
+        places.link(b, QStringLiteral("y"), QStringLiteral("http://y/"));
+        QSqlQuery query(QSqlDatabase::database(places.connectionName()));
+        QVERIFY(query.exec(QStringLiteral("UPDATE moz_bookmarks SET parent = %1 WHERE id = %2")
+                               .arg(b)
+                               .arg(PlacesFixture::kMenu)));
+    }
+    BrowserBookmarks read;
+    QVERIFY_OK(FirefoxPlaces::read(path, read));
+    QCOMPARE(describe(read), (QStringList{QStringLiteral("书签菜单/a|x|http://x/"),
+                                          QStringLiteral("书签菜单/a/b|y|http://y/")}));
 }
 
 void TestBrowsers::firefoxWhileLocked()
