@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <algorithm>
 #include <vector>
 
 namespace linkbar::browsers {
@@ -23,6 +24,9 @@ const Root kRoots[] = {
     {"synced", "移动设备书签"},
 };
 
+// A file whose size says nothing is read in steps of this size.
+constexpr qint64 kReadStep = qint64{1} << 20;
+
 } // namespace
 
 Status ChromiumBookmarks::read(const QString& bookmarksFile, BrowserBookmarks& out)
@@ -33,7 +37,15 @@ Status ChromiumBookmarks::read(const QString& bookmarksFile, BrowserBookmarks& o
         return Status::failure(QStringLiteral("cannot read %1: %2").arg(shown, file.errorString()));
     if (file.size() > kLargestFile)
         return Status::failure(QStringLiteral("cannot read %1: too large").arg(shown));
-    const QByteArray json = file.read(kLargestFile + 1);
+    // As much as the file says it holds, and one byte more to see whether it goes on: a file that
+    // is not what its size says (a device, a file still growing) is read on to the limit.
+    QByteArray json = file.read(std::min(file.size(), kLargestFile) + 1);
+    while (json.size() <= kLargestFile) {
+        const QByteArray more = file.read(std::min(kLargestFile + 1 - json.size(), kReadStep));
+        if (more.isEmpty())
+            break;
+        json += more;
+    }
     if (json.size() > kLargestFile)
         return Status::failure(QStringLiteral("cannot read %1: too large").arg(shown));
     if (out.isCancelled())

@@ -70,6 +70,7 @@ private slots:
     void firefoxPendingLog();
     void firefoxNotADatabase();
     void chromium();
+    void chromiumEndlessFile();
     void chromiumHostile_data();
     void chromiumHostile();
     void profilesIni();
@@ -198,6 +199,21 @@ void TestBrowsers::chromium()
     BrowserBookmarks read;
     QVERIFY_OK(ChromiumBookmarks::read(path, read));
     QCOMPARE(describe(read), kChromiumLinks);
+}
+
+void TestBrowsers::chromiumEndlessFile()
+{
+    // A Bookmarks file that never ends (here a link to a device of zeros) is read only to the
+    // size limit, and refused.
+    if (!QFileInfo(QStringLiteral("/dev/zero")).exists())
+        QSKIP("no /dev/zero");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Bookmarks"));
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    BrowserBookmarks read;
+    const Status status = ChromiumBookmarks::read(path, read);
+    QVERIFY(!status);
+    QVERIFY2(status.message().endsWith(QLatin1String("too large")), qPrintable(status.message()));
 }
 
 void TestBrowsers::chromiumHostile_data()
