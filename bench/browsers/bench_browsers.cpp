@@ -8,6 +8,7 @@
 #include "browsers/BrowserFavorites.h"
 #include "browsers/ChromiumBookmarks.h"
 #include "browsers/FirefoxPlaces.h"
+#include "platform/TextCodec.h"
 #include "storage/DataFiles.h"
 #include "support/BrowserFixtures.h"
 #include "support/Files.h"
@@ -17,6 +18,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -179,6 +182,45 @@ int main(int argc, char** argv)
         if (QJsonDocument::fromJson(json).isNull())
             qFatal("the Bookmarks file does not parse");
     });
+    // What the data files' load never does: every title made GBK bytes (the load keeps the
+    // bytes it reads), and every row of the database handed over by Qt SQL as values.
+    QStringList titles;
+    for (int f = 0; f < kFolders; ++f) {
+        for (int l = 0; l < kLinksPerFolder; ++l)
+            titles << title(f, l);
+    }
+    const double encode = median([&] {
+        for (const QString& text : std::as_const(titles)) {
+            if (platform::toAnsi(text).isEmpty())
+                qFatal("no GBK");
+        }
+    });
+    const double rows = median([&] {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rows"));
+        db.setDatabaseName(places);
+        if (!db.open())
+            qFatal("cannot open the database");
+        {
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            if (!query.exec(QStringLiteral("SELECT b.id, b.parent, b.type, b.title, p.url FROM "
+                                           "moz_bookmarks b LEFT JOIN moz_places p ON p.id = "
+                                           "b.fk ORDER BY b.parent, b.position, b.id")))
+                qFatal("the query fails");
+            qsizetype characters = 0;
+            while (query.next()) {
+                characters += query.value(0).toLongLong() + query.value(1).toLongLong() +
+                              query.value(2).toInt() + query.value(3).toString().size() +
+                              query.value(4).toString().size();
+            }
+            if (characters == 0)
+                qFatal("no rows");
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("rows"));
+    });
     std::printf("load %d nodes from the data files:        %8.1f ms\n", smallBook.nodeCount(),
                 loadSmall);
     auto print = [&](const char* source, const Figures& f) {
@@ -194,5 +236,8 @@ int main(int argc, char** argv)
     std::printf("of which: the link rule on %d addresses %.1f ms (%.1f ms without its shortcut), "
                 "parsing the JSON %.1f ms\n",
                 kFolders * kLinksPerFolder, rule, fullRule, parse);
+    std::printf("no reading can do without: the titles made GBK %.1f ms, the rows through Qt SQL "
+                "%.1f ms, parsing the JSON %.1f ms\n",
+                encode, rows, parse);
     return 0;
 }
