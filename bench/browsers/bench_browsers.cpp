@@ -158,8 +158,8 @@ int main(int argc, char** argv)
         check(browsers::ChromiumBookmarks::read(bookmarks, read));
     });
 
-    // The parts no reading can do without: the link rule for every address, and Qt's JSON
-    // parser on the Bookmarks file.
+    // The parts of a reading: the link rule for every address; and, for comparison, Qt's own
+    // JSON reader on the Bookmarks file, which the reading does without.
     QStringList urls;
     for (int f = 0; f < kFolders; ++f) {
         for (int l = 0; l < kLinksPerFolder; ++l)
@@ -233,11 +233,10 @@ int main(int argc, char** argv)
     };
     print("places.sqlite,", firefox);
     print("Bookmarks,", chromium);
-    std::printf("of which: the link rule on %d addresses %.1f ms (%.1f ms without its shortcut), "
-                "parsing the JSON %.1f ms\n",
-                kFolders * kLinksPerFolder, rule, fullRule, parse);
+    std::printf("of which: the link rule on %d addresses %.1f ms (%.1f ms without its shortcut)\n",
+                kFolders * kLinksPerFolder, rule, fullRule);
     std::printf("no reading can do without: the titles made GBK %.1f ms, the rows through Qt SQL "
-                "%.1f ms, parsing the JSON %.1f ms\n",
+                "%.1f ms; Qt's JSON reader on the Bookmarks file (not used) %.1f ms\n",
                 encode, rows, parse);
     return 0;
 }

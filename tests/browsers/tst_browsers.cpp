@@ -71,6 +71,8 @@ private slots:
     void firefoxNotADatabase();
     void chromium();
     void chromiumEndlessFile();
+    void chromiumJson_data();
+    void chromiumJson();
     void chromiumHostile_data();
     void chromiumHostile();
     void profilesIni();
@@ -214,6 +216,64 @@ void TestBrowsers::chromiumEndlessFile()
     const Status status = ChromiumBookmarks::read(path, read);
     QVERIFY(!status);
     QVERIFY2(status.message().endsWith(QLatin1String("too large")), qPrintable(status.message()));
+}
+
+void TestBrowsers::chromiumJson_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QStringList>("links"); // as describe() gives them; none when refused
+    QTest::addColumn<bool>("ok");
+
+    auto other = [](const QByteArray& children) {
+        return R"({"roots": {"other": {"children": [)" + children + "]}}}";
+    };
+    QTest::newRow("escapes") << other(R"({"type": "url", "name": "a\"b\\c\/d\u4e2D\ud83d\ude00\t",)"
+                                      R"( "url": "https:\/\/x.com\/\u0070"})")
+                             << QStringList{QStringLiteral(
+                                    "其他书签|a\"b\\c/d中\U0001F600\t|https://x.com/p")}
+                             << true;
+    QTest::newRow("escaped keys and kinds")
+        << other(R"({"t\u0079pe": "\u0075rl", "n\u0061me": "n", "\u0075rl": "http://x/"})")
+        << QStringList{QStringLiteral("其他书签|n|http://x/")} << true;
+    QTest::newRow("a folder's name after its children")
+        << other(R"({"children": [{"url": "http://x/", "type": "url", "name": "x"}],)"
+                 R"( "date_added": "1", "name": "F", "type": "folder"})")
+        << QStringList{QStringLiteral("其他书签/F|x|http://x/")} << true;
+    QTest::newRow("other values passed over")
+        << other("\t{\"meta_info\": {\"a\": [1, -2.5e3, true, false, null, {\"b\": []}]},\r\n"
+                 " \"id\": 12, \"type\": \"url\", \"name\": \"x\", \"url\": \"http://x/\"}\r\n")
+        << QStringList{QStringLiteral("其他书签|x|http://x/")} << true;
+    QTest::newRow("bytes that are no UTF-8 become replacement characters")
+        << other("{\"type\": \"url\", \"name\": \"\xff\", \"url\": \"http://x/\"}")
+        << QStringList{QStringLiteral("其他书签|\uFFFD|http://x/")} << true;
+    QTest::newRow("empty") << QByteArray() << QStringList() << false;
+    QTest::newRow("cut short") << other(R"({"type": "url")").chopped(3) << QStringList() << false;
+    QTest::newRow("a string without its end")
+        << QByteArray(R"({"roots": "abc)") << QStringList() << false;
+    QTest::newRow("garbage after the end") << other("") + "x" << QStringList() << false;
+    QTest::newRow("line break in a string")
+        << other("{\"type\": \"url\", \"name\": \"a\nb\", \"url\": \"http://x/\"}") << QStringList()
+        << false;
+    QTest::newRow("unknown escape") << other(R"({"name": "\x"})") << QStringList() << false;
+    QTest::newRow("bad \\u escape") << other(R"({"name": "\u12G4"})") << QStringList() << false;
+    QTest::newRow("\\u escape cut short") << QByteArray(R"({"a": "\u12)") << QStringList() << false;
+    QTest::newRow("key without quotes") << other(R"({type: "url"})") << QStringList() << false;
+    QTest::newRow("comma missing")
+        << other(R"({"type": "url" "name": "x"})") << QStringList() << false;
+    QTest::newRow("not a value") << other(R"({"id": nope})") << QStringList() << false;
+    QTest::newRow("nested beyond any bookmark file")
+        << R"({"roots": )" + QByteArray(100000, '[') << QStringList() << false;
+}
+
+void TestBrowsers::chromiumJson()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QStringList, links);
+    QFETCH(bool, ok);
+    BrowserBookmarks read;
+    const Status status = ChromiumBookmarks::parse(json, read);
+    QVERIFY2(status.ok() == ok, qPrintable(status.message()));
+    QCOMPARE(describe(read), links);
 }
 
 void TestBrowsers::chromiumHostile_data()
