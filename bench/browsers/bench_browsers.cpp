@@ -8,6 +8,7 @@
 #include "browsers/BrowserFavorites.h"
 #include "browsers/ChromiumBookmarks.h"
 #include "browsers/FirefoxPlaces.h"
+#include "platform/TextCodec.h"
 #include "storage/DataFiles.h"
 #include "support/BrowserFixtures.h"
 #include "support/Files.h"
@@ -17,6 +18,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -126,29 +129,52 @@ int main(int argc, char** argv)
     AddressBook book;
     check(storage::LoadAddressBook(book, large));
 
-    browsers::BrowserBookmarks read;
-    const double readPlaces = median([&] {
-        read.links.clear();
+    // Each source in the two steps the side bar takes: the background thread reads the links and
+    // makes the entries; the user-interface thread puts them into the book.
+    struct Figures
+    {
+        size_t links = 0;
+        double read = 0;
+        double entries = 0;
+        double apply = 0;
+    };
+    auto measure = [&](const std::function<void(browsers::BrowserBookmarks&)>& readSource) {
+        Figures figures;
+        browsers::BrowserBookmarks read;
+        figures.read = median([&] {
+            read.links.clear();
+            readSource(read);
+        });
+        figures.links = read.links.size();
+        std::vector<std::pair<QByteArray, QByteArray>> entries;
+        figures.entries = median([&] { entries = browsers::favoritesEntries(read); });
+        figures.apply = median([&] { browsers::RebuildFavoritesWithEntries(book, entries); });
+        return figures;
+    };
+    const Figures firefox = measure([&](browsers::BrowserBookmarks& read) {
         check(browsers::FirefoxPlaces::read(places, read));
     });
-    const size_t placesLinks = read.links.size();
-    const double rebuildPlaces = median([&] { browsers::RebuildFavoritesFromBrowser(book, read); });
-    const double readChromium = median([&] {
-        read.links.clear();
+    const Figures chromium = measure([&](browsers::BrowserBookmarks& read) {
         check(browsers::ChromiumBookmarks::read(bookmarks, read));
     });
-    const size_t chromiumLinks = read.links.size();
-    const double rebuildChromium =
-        median([&] { browsers::RebuildFavoritesFromBrowser(book, read); });
 
-    // The parts no reading can do without: the link rule for every address, and Qt's JSON
-    // parser on the Bookmarks file.
+    // The parts of a reading: the link rule for every address; and, for comparison, Qt's own
+    // JSON reader on the Bookmarks file, which the reading does without.
+    QStringList urls;
+    for (int f = 0; f < kFolders; ++f) {
+        for (int l = 0; l < kLinksPerFolder; ++l)
+            urls << url(f, l);
+    }
     const double rule = median([&] {
-        for (int f = 0; f < kFolders; ++f) {
-            for (int l = 0; l < kLinksPerFolder; ++l) {
-                if (bookmarks::linkAddress(url(f, l)).isEmpty())
-                    qFatal("the link rule refuses %s", qPrintable(url(f, l)));
-            }
+        for (const QString& link : std::as_const(urls)) {
+            if (bookmarks::linkAddress(link).isEmpty())
+                qFatal("the link rule refuses %s", qPrintable(link));
+        }
+    });
+    const double fullRule = median([&] {
+        for (const QString& link : std::as_const(urls)) {
+            if (bookmarks::linkAddressByFullRule(link).isEmpty())
+                qFatal("the link rule refuses %s", qPrintable(link));
         }
     });
     const QByteArray json = testsupport::readFile(bookmarks);
@@ -156,17 +182,61 @@ int main(int argc, char** argv)
         if (QJsonDocument::fromJson(json).isNull())
             qFatal("the Bookmarks file does not parse");
     });
+    // What the data files' load never does: every title made GBK bytes (the load keeps the
+    // bytes it reads), and every row of the database handed over by Qt SQL as values.
+    QStringList titles;
+    for (int f = 0; f < kFolders; ++f) {
+        for (int l = 0; l < kLinksPerFolder; ++l)
+            titles << title(f, l);
+    }
+    const double encode = median([&] {
+        for (const QString& text : std::as_const(titles)) {
+            if (platform::toAnsi(text).isEmpty())
+                qFatal("no GBK");
+        }
+    });
+    const double rows = median([&] {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rows"));
+        db.setDatabaseName(places);
+        if (!db.open())
+            qFatal("cannot open the database");
+        {
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            if (!query.exec(QStringLiteral("SELECT b.id, b.parent, b.type, b.title, p.url FROM "
+                                           "moz_bookmarks b LEFT JOIN moz_places p ON p.id = "
+                                           "b.fk ORDER BY b.parent, b.position, b.id")))
+                qFatal("the query fails");
+            qsizetype characters = 0;
+            while (query.next()) {
+                characters += query.value(0).toLongLong() + query.value(1).toLongLong() +
+                              query.value(2).toInt() + query.value(3).toString().size() +
+                              query.value(4).toString().size();
+            }
+            if (characters == 0)
+                qFatal("no rows");
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("rows"));
+    });
     std::printf("load %d nodes from the data files:        %8.1f ms\n", smallBook.nodeCount(),
                 loadSmall);
-    std::printf("places.sqlite, %zu links: read %8.1f ms, rebuild beside %d nodes %8.1f ms, "
-                "together %.1fx the load\n",
-                placesLinks, readPlaces, largeBook.nodeCount(), rebuildPlaces,
-                (readPlaces + rebuildPlaces) / loadSmall);
-    std::printf("Bookmarks,     %zu links: read %8.1f ms, rebuild beside %d nodes %8.1f ms, "
-                "together %.1fx the load\n",
-                chromiumLinks, readChromium, largeBook.nodeCount(), rebuildChromium,
-                (readChromium + rebuildChromium) / loadSmall);
-    std::printf("of which: the link rule on %d addresses %.1f ms, parsing the JSON %.1f ms\n",
-                kFolders * kLinksPerFolder, rule, parse);
+    auto print = [&](const char* source, const Figures& f) {
+        const double together = f.read + f.entries + f.apply;
+        std::printf("%-14s %zu links: read %6.1f ms, entries %5.1f ms, into the book beside %d "
+                    "nodes %5.1f ms; together %5.1f ms, %4.1fx the load; on the user-interface "
+                    "thread %4.1fx\n",
+                    source, f.links, f.read, f.entries, largeBook.nodeCount(), f.apply, together,
+                    together / loadSmall, f.apply / loadSmall);
+    };
+    print("places.sqlite,", firefox);
+    print("Bookmarks,", chromium);
+    std::printf("of which: the link rule on %d addresses %.1f ms (%.1f ms without its shortcut)\n",
+                kFolders * kLinksPerFolder, rule, fullRule);
+    std::printf("no reading can do without: the titles made GBK %.1f ms, the rows through Qt SQL "
+                "%.1f ms; Qt's JSON reader on the Bookmarks file (not used) %.1f ms\n",
+                encode, rows, parse);
     return 0;
 }

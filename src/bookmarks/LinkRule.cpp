@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
+#include <optional>
 
 namespace linkbar::bookmarks {
 
@@ -84,9 +85,59 @@ QByteArray fileAddress(const QString& link)
     return platform::fromAnsi(ansi) == path ? ansi : QByteArray();
 }
 
+// Most links a browser holds are plain http or https addresses in printable ASCII. Such a one is
+// judged here in one pass with no copy: whether the full rule keeps it, and the bytes it keeps.
+// Anything else (another scheme, a blank or a character beyond ASCII anywhere) answers nothing,
+// and the full rule decides.
+std::optional<QByteArray> plainWebAddress(const QString& link)
+{
+    const qsizetype size = link.size();
+    const char16_t* c = QStringView(link).utf16();
+    auto lower = [c](qsizetype i) { return char16_t(c[i] | 0x20); };
+    qsizetype at = 0;
+    if (size < 8 || lower(0) != u'h' || lower(1) != u't' || lower(2) != u't' || lower(3) != u'p')
+        return std::nullopt;
+    at = 4;
+    if (lower(at) == u's')
+        ++at;
+    if (c[at] != u':' || c[at + 1] != u'/' || c[at + 2] != u'/')
+        return std::nullopt;
+    at += 3;
+    // The host, less any user name, up to the path, the query or the fragment.
+    qsizetype hostStart = at;
+    qsizetype end = at;
+    for (; end < size; ++end) {
+        const char16_t ch = c[end];
+        if (ch == u'/' || ch == u'?' || ch == u'#')
+            break;
+        if (ch == u'@')
+            hostStart = end + 1;
+    }
+    QByteArray bytes(size, Qt::Uninitialized);
+    char* out = bytes.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t ch = c[i];
+        if (ch <= 0x20 || ch >= 0x7f)
+            return std::nullopt;
+        out[i] = char(ch);
+    }
+    if (hostStart == end || c[hostStart] == u':')
+        return QByteArray();
+    return bytes;
+}
+
 } // namespace
 
 QByteArray linkAddress(const QString& text)
+{
+    if (text.size() > kLongestLink)
+        return QByteArray();
+    if (std::optional<QByteArray> plain = plainWebAddress(text))
+        return *std::move(plain);
+    return linkAddressByFullRule(text);
+}
+
+QByteArray linkAddressByFullRule(const QString& text)
 {
     if (text.size() > kLongestLink)
         return QByteArray();

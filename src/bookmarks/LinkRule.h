@@ -17,6 +17,9 @@ inline constexpr int kLongestName = 80;
 // existing file becomes the file's path. Anything else (javascript:, data:, text with line
 // breaks, very long text) gives an empty result: the link is refused.
 QByteArray linkAddress(const QString& link);
+// The same rule without linkAddress's shortcut for plain http and https addresses: the same
+// answers, only slower. Tests hold the two side by side.
+QByteArray linkAddressByFullRule(const QString& link);
 
 // The name of an entry made from a link: its title with runs of blanks and line breaks made
 // single spaces, or, without a title, the address less its scheme; cut to kLongestName

@@ -10,7 +10,7 @@ namespace linkbar::browsers {
 
 bool BrowserBookmarks::add(const QStringList& path, const QString& title, const QString& url)
 {
-    if (links.size() >= size_t(kMaxBrowserLinks))
+    if (links.size() >= size_t(kMaxBrowserLinks) || isCancelled())
         return false;
     QByteArray address = bookmarks::linkAddress(url);
     if (!address.isEmpty())

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <vector>
 
 namespace linkbar::browsers {
@@ -30,9 +31,13 @@ struct BrowserBookmarks
         QByteArray address; // the address as the link rule makes it, GBK bytes
     };
     std::vector<Link> links;
+    // Set by whoever started the reading when it is no longer wanted: the readers stop early.
+    const std::atomic<bool>* cancelled = nullptr;
 
-    // Adds a link when the link rule accepts its address; answers whether there was room.
+    // Adds a link when the link rule accepts its address; answers whether the reading should
+    // go on: false once there is no more room, or the reading is no longer wanted.
     bool add(const QStringList& path, const QString& title, const QString& url);
+    bool isCancelled() const { return cancelled != nullptr && cancelled->load(); }
 
     // The links grouped by folder, folders in the order they first hold a link, as a bookmark
     // file holds them: what the bookmark file import takes.

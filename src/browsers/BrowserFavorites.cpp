@@ -42,12 +42,16 @@ std::vector<std::pair<QByteArray, QByteArray>> favoritesEntries(const BrowserBoo
 void RebuildFavoritesFromBrowser(AddressBook& book, const BrowserBookmarks& bookmarks,
                                  qsizetype maxEntries)
 {
+    RebuildFavoritesWithEntries(book, favoritesEntries(bookmarks, maxEntries));
+}
+
+void RebuildFavoritesWithEntries(AddressBook& book,
+                                 std::vector<std::pair<QByteArray, QByteArray>> entries)
+{
     const QByteArray categoryName = favorites::favoritesCategoryName();
     if (Node* old = book.FindLastByText(categoryName))
         book.DeleteNode(old);
     Node* category = book.AddFirstCategory(categoryName).node;
-    std::vector<std::pair<QByteArray, QByteArray>> entries =
-        favoritesEntries(bookmarks, maxEntries);
     // Each becomes the first child in turn: given last first, they stand in the browser's order.
     std::reverse(entries.begin(), entries.end());
     // As with the folder's files, no message: out-of-step data files leave entries without

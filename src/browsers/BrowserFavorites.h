@@ -22,5 +22,8 @@ favoritesEntries(const BrowserBookmarks& bookmarks,
 // browser's links, as the Favorites folder's rebuild does with its files.
 void RebuildFavoritesFromBrowser(AddressBook& book, const BrowserBookmarks& bookmarks,
                                  qsizetype maxEntries = favorites::kMaxFavoritesEntries);
+// The same with the entries favoritesEntries made beforehand, in the browser's order.
+void RebuildFavoritesWithEntries(AddressBook& book,
+                                 std::vector<std::pair<QByteArray, QByteArray>> entries);
 
 } // namespace linkbar::browsers

@@ -42,17 +42,29 @@ const Root kRoots[] = {
     {"mobile______", "移动设备书签"},
 };
 
+// Every item in one pass, each folder's items together and in their order (the index on parent
+// and position gives that order without sorting).
 const char kQuery[] = "SELECT b.id, b.parent, b.type, substr(b.title, 1, %1), "
-                      "substr(p.url, 1, %2), b.guid FROM moz_bookmarks b "
+                      "substr(p.url, 1, %2) FROM moz_bookmarks b "
                       "LEFT JOIN moz_places p ON p.id = b.fk "
                       "ORDER BY b.parent, b.position, b.id LIMIT %3";
+const char kRootsQuery[] = "SELECT guid, id FROM moz_bookmarks WHERE guid IN "
+                           "('menu________', 'toolbar_____', 'unfiled_____', 'mobile______') "
+                           "ORDER BY parent, position, id";
 
 struct Item
 {
+    qint64 id = 0;
     int type = 0;
     QString title;
     QString url;
-    std::vector<qint64> children;
+};
+
+// Where a folder's items stand among the rows: [first, last).
+struct Range
+{
+    size_t first = 0;
+    size_t last = 0;
 };
 
 // A connection of its own for each reading, closed before its name is given back, so that
@@ -133,7 +145,8 @@ Status FirefoxPlaces::readDatabase(const QString& databaseName, const QString& o
                                    BrowserBookmarks& out)
 {
     Connection connection;
-    QHash<qint64, Item> items;
+    std::vector<Item> items;
+    QHash<qint64, Range> folders; // by the folder's id: its items
     QHash<QString, qint64> roots;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection.name());
@@ -145,65 +158,81 @@ Status FirefoxPlaces::readDatabase(const QString& databaseName, const QString& o
             return Status::failure(db.lastError().text());
         QSqlQuery query(db);
         query.setForwardOnly(true);
+        if (!query.exec(QString::fromLatin1(kRootsQuery)))
+            return Status::failure(query.lastError().text());
+        while (query.next()) {
+            const QString guid = query.value(0).toString();
+            if (!roots.contains(guid))
+                roots.insert(guid, query.value(1).toLongLong());
+        }
+        if (query.lastError().isValid())
+            return Status::failure(query.lastError().text());
         if (!query.exec(
                 QString::fromLatin1(kQuery).arg(kLongestTitle).arg(kLongestUrl).arg(kMaxRows)))
             return Status::failure(query.lastError().text());
+        // The order puts each folder's items together: one run of rows per folder.
+        qint64 parent = 0;
+        Range run;
         while (query.next()) {
-            const qint64 id = query.value(0).toLongLong();
-            const qint64 parent = query.value(1).toLongLong();
-            Item& item = items[id];
+            if (out.isCancelled())
+                return Status::success();
+            const qint64 rowParent = query.value(1).toLongLong();
+            if (items.empty() || rowParent != parent) {
+                if (!items.empty())
+                    folders.insert(parent, run);
+                parent = rowParent;
+                run = Range{items.size(), items.size()};
+            }
+            Item item;
+            item.id = query.value(0).toLongLong();
             item.type = query.value(2).toInt();
-            item.title = query.value(3).toString();
-            item.url = query.value(4).toString();
-            const QString guid = query.value(5).toString();
-            if (!guid.isEmpty() && !roots.contains(guid))
-                roots.insert(guid, id);
-            if (parent != id)
-                items[parent].children.push_back(id);
+            if (item.type == kTypeBookmark || item.type == kTypeFolder) {
+                item.title = query.value(3).toString();
+                item.url = query.value(4).toString();
+            }
+            items.push_back(std::move(item));
+            run.last = items.size();
         }
+        if (!items.empty())
+            folders.insert(parent, run);
         if (query.lastError().isValid())
             return Status::failure(query.lastError().text());
     }
     // Depth first from each root, each folder's items in their order: a link where it stands,
-    // a folder's content where the folder stands.
-    QSet<qint64> seen;
+    // a folder's content where the folder stands. No folder is entered twice, so that a folder
+    // that holds itself ends.
+    QSet<qint64> entered;
     for (const Root& root : kRoots) {
         const auto rootId = roots.constFind(QLatin1String(root.guid));
-        if (rootId == roots.constEnd() || seen.contains(*rootId))
+        if (rootId == roots.constEnd() || entered.contains(*rootId))
             continue;
-        seen.insert(*rootId);
+        entered.insert(*rootId);
         struct Level
         {
-            const std::vector<qint64>* children;
-            size_t next;
+            Range items;
             QStringList path;
         };
         std::vector<Level> stack;
-        const auto rootItem = items.constFind(*rootId);
-        if (rootItem == items.constEnd())
-            continue;
-        stack.push_back(Level{&rootItem->children, 0, QStringList{QString::fromUtf8(root.name)}});
+        stack.push_back(Level{folders.value(*rootId), QStringList{QString::fromUtf8(root.name)}});
         while (!stack.empty()) {
             Level& level = stack.back();
-            if (level.next == level.children->size()) {
+            if (level.items.first >= level.items.last) {
                 stack.pop_back();
                 continue;
             }
-            const qint64 id = (*level.children)[level.next++];
-            const auto item = items.constFind(id);
-            if (item == items.constEnd() || seen.contains(id))
-                continue;
-            seen.insert(id);
-            if (item->type == kTypeBookmark) {
-                if (item->url.startsWith(QLatin1String("place:")))
+            const Item& item = items[level.items.first++];
+            if (item.type == kTypeBookmark) {
+                if (item.url.startsWith(QLatin1String("place:")))
                     continue;
-                if (!out.add(level.path, item->title, item->url))
+                if (!out.add(level.path, item.title, item.url))
                     return Status::success();
-            } else if (item->type == kTypeFolder && int(stack.size()) < kDeepestBrowserFolder) {
+            } else if (item.type == kTypeFolder && int(stack.size()) < kDeepestBrowserFolder &&
+                       !entered.contains(item.id)) {
+                entered.insert(item.id);
                 QStringList path = level.path;
-                path << item->title.simplified();
+                path << item.title.simplified();
                 // `level` may move when the stack grows.
-                stack.push_back(Level{&item->children, 0, std::move(path)});
+                stack.push_back(Level{folders.value(item.id), std::move(path)});
             }
         }
     }

@@ -186,6 +186,8 @@ bool Tlinkbarfrm::FormCloseQuery()
 {
     switch (m_services.messageBoxes->askYesNoCancel(this, QString::fromUtf8(kSaveQuestion))) {
     case MessageBoxes::Answer::Yes: {
+        // The Favorites category is saved as its source gives it, never as it was loaded.
+        finishBrowserFavorites();
         // Files someone else changed since the load are not overwritten without asking.
         const QStringList changed = storage::ChangedOnDisk(m_services.dataFolder, m_onDisk);
         if (!changed.isEmpty()) {

@@ -5,6 +5,7 @@
 // answers a double click and Enter (TreeView1DblClick).
 #pragma once
 
+#include "browsers/BackgroundFavorites.h"
 #include "browsers/BrowserImport.h"
 #include "model/AddressBook.h"
 #include "storage/DataFiles.h"
@@ -283,13 +284,21 @@ private:
     void createBrowserMenu();
     void fillSourceMenu();
     void chooseFavoritesSource(const QString& source);
-    // The show step's rebuild when the Favorites category comes from a browser; answers false
-    // when it comes from the Favorites folder.
+    // The show step's rebuild when the Favorites category comes from a browser: starts reading
+    // the browser in the background; answers false when the category comes from the Favorites
+    // folder.
     bool rebuildFavoritesFromBrowser();
+    // The reading's result arrived; it goes into the book as soon as nothing holds on to a node.
+    void browserFavoritesRead(browsers::BackgroundFavorites::Result result);
+    void applyBrowserFavorites();
+    // Before a save: the reading still running is waited for, and its result put in the book.
+    void finishBrowserFavorites();
     void importFromBrowser();
     void showImported(const browsers::BrowserImport::Result& result);
     QMenu* m_sourceMenu = nullptr;
     QAction* m_importCommand = nullptr;
+    std::unique_ptr<browsers::BackgroundFavorites> m_browserFavorites;
+    std::optional<std::vector<std::pair<QByteArray, QByteArray>>> m_readFavorites;
 };
 
 } // namespace linkbar::ui

@@ -13,8 +13,11 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QMenu>
 #include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
 #include <QTreeView>
 #include <cstdio>
 
@@ -29,6 +32,8 @@ const char kNoBrowser[] = "没有找到浏览器的书签";
 const char kCountSuffix[] = " 个网址";
 // Reading the profiles shows its progress when it takes longer than this.
 constexpr int kProgressAfterMs = 400;
+// A browser's links that arrive while a dialog or an edit is open wait this long, and again.
+constexpr int kFavoritesRetryMs = 200;
 
 QString profileCaption(const browsers::BrowserProfile& profile)
 {
@@ -91,21 +96,63 @@ void Tlinkbarfrm::chooseFavoritesSource(const QString& source)
 
 bool Tlinkbarfrm::rebuildFavoritesFromBrowser()
 {
+    if (!m_browserFavorites) {
+        m_browserFavorites = std::make_unique<browsers::BackgroundFavorites>(
+            [this](browsers::BackgroundFavorites::Result result) {
+                browserFavoritesRead(std::move(result));
+            });
+    }
+    // Whatever an earlier reading brings is out of date now.
+    m_browserFavorites->cancel();
+    m_readFavorites.reset();
     const QString source = browsers::FavoritesSource::read(m_services.dataFolder);
     if (browsers::FavoritesSource::isFolder(source))
         return false;
     FolderList.clear();
-    browsers::BrowserBookmarks bookmarks;
-    const std::optional<browsers::BrowserProfile> profile = browsers::FavoritesSource::resolve(
-        source, browsers::BrowserProfiles::find(m_services.homeFolder));
-    if (!profile) {
-        warn(QStringLiteral("no browser bookmarks found for the Favorites source %1").arg(source));
-    } else if (const Status read = browsers::BrowserBookmarks::read(*profile, bookmarks); !read) {
-        warn(read.message());
-        bookmarks.links.clear();
-    }
-    browsers::RebuildFavoritesFromBrowser(m_book, bookmarks);
+    m_browserFavorites->start(source, m_services.homeFolder);
     return true;
+}
+
+void Tlinkbarfrm::browserFavoritesRead(browsers::BackgroundFavorites::Result result)
+{
+    // A missing or unreadable source gives an empty category, as a missing folder does.
+    if (!result.warning.isEmpty())
+        warn(result.warning);
+    m_readFavorites = std::move(result.entries);
+    applyBrowserFavorites();
+}
+
+void Tlinkbarfrm::applyBrowserFavorites()
+{
+    if (!m_readFavorites)
+        return;
+    // A dialog, a message box, the pop-up menu or a drag may hold on to a node until it ends,
+    // and an edit in place to the node it edits: the category waits for them.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool editing = focus != nullptr && focus != TreeView1->viewport() &&
+                         TreeView1->viewport()->isAncestorOf(focus);
+    const bool busy = editing || QApplication::activeModalWidget() != nullptr ||
+                      QApplication::activePopupWidget() != nullptr ||
+                      QThread::currentThread()->loopLevel() > 1;
+    if (busy) {
+        QTimer::singleShot(kFavoritesRetryMs, this, &Tlinkbarfrm::applyBrowserFavorites);
+        return;
+    }
+    std::vector<std::pair<QByteArray, QByteArray>> entries = std::move(*m_readFavorites);
+    m_readFavorites.reset();
+    browsers::RebuildFavoritesWithEntries(m_book, std::move(entries));
+    if (Node* node = selectedNode())
+        TreeView1->collapse(m_model->indexOf(node));
+}
+
+void Tlinkbarfrm::finishBrowserFavorites()
+{
+    if (m_browserFavorites)
+        m_browserFavorites->finish();
+    if (!m_readFavorites)
+        return;
+    browsers::RebuildFavoritesWithEntries(m_book, std::move(*m_readFavorites));
+    m_readFavorites.reset();
 }
 
 void Tlinkbarfrm::importFromBrowser()

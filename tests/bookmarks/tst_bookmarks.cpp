@@ -81,6 +81,8 @@ class TestBookmarks : public QObject
 private slots:
     void linkAddress_data();
     void linkAddress();
+    void plainWebAddresses_data();
+    void plainWebAddresses();
     void linkName_data();
     void linkName();
     void recognisesTheFormat_data();
@@ -135,6 +137,65 @@ void TestBookmarks::linkAddress()
     QFETCH(QString, link);
     QFETCH(QByteArray, address);
     QCOMPARE(bookmarks::linkAddress(link), address);
+}
+
+// The link rule answers plain http and https addresses by a shortcut; it must answer exactly as
+// the full rule does, also on the inputs that come close to its edges.
+void TestBookmarks::plainWebAddresses_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("kept");
+
+    const QString longPath(bookmarks::kLongestLink - 13, QLatin1Char('a'));
+    const struct
+    {
+        const char* name;
+        QString link;
+        bool kept;
+    } cases[] = {
+        {"shortest", QStringLiteral("http://a"), true},
+        {"mixed case scheme", QStringLiteral("HtTpS://Example.COM/Path?Q=1#F"), true},
+        {"port", QStringLiteral("http://host:8080/"), true},
+        {"user name", QStringLiteral("https://user:pw@host/"), true},
+        {"two @", QStringLiteral("http://a@b@c/"), true},
+        {"@ before the host only", QStringLiteral("http://@host"), true},
+        {"@ in the query", QStringLiteral("https://host?q=@"), true},
+        {"@ in the fragment", QStringLiteral("https://host#@"), true},
+        {"@ in the path", QStringLiteral("https://host/@"), true},
+        {"blank in the path", QStringLiteral("http://host/a b"), true},
+        {"blanks around", QStringLiteral(" http://host/\t"), true},
+        {"Chinese path", QStringLiteral("http://host/中文"), true},
+        {"Latin-1 path", QStringLiteral("http://host/caf\u00e9"), true},
+        {"beyond GBK", QStringLiteral("http://host/\U0001F600"), true},
+        {"full-width host", QStringLiteral("http://\uff48ost/"), true},
+        {"longest", QStringLiteral("https://host/") + longPath, true},
+        {"one too long", QStringLiteral("https://host/a") + longPath, false},
+        {"no host", QStringLiteral("https://"), false},
+        {"no host, capitals", QStringLiteral("HTTP:///x"), false},
+        {"only a user name", QStringLiteral("https://user@/path"), false},
+        {"only a port", QStringLiteral("https://:80/"), false},
+        {"user name and port", QStringLiteral("https://user@:80/"), false},
+        {"blank in the host", QStringLiteral("http://ho st/"), false},
+        {"delete character", QStringLiteral("http://host/\x7f"), false},
+        {"line break", QStringLiteral("http://host/\nx"), false},
+        {"one slash", QStringLiteral("http:/host/x"), false},
+        {"backslashes", QStringLiteral("http:\\\\host\\x"), false},
+        {"longer scheme", QStringLiteral("httpss://host"), false},
+        {"other scheme", QStringLiteral("httpx://host"), false},
+        {"scheme alone", QStringLiteral("http"), false},
+        {"empty", QString(), false},
+    };
+    for (const auto& c : cases)
+        QTest::newRow(c.name) << c.link << c.kept;
+}
+
+void TestBookmarks::plainWebAddresses()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, kept);
+    const QByteArray address = bookmarks::linkAddress(link);
+    QCOMPARE(address, bookmarks::linkAddressByFullRule(link));
+    QCOMPARE(!address.isEmpty(), kept);
 }
 
 void TestBookmarks::linkName_data()

@@ -2,6 +2,7 @@
 // of a home folder, the Favorites category made from them and the import's duplicate rule. Every
 // fixture is made here; none comes from a browser.
 #include "bookmarks/BookmarkImport.h"
+#include "browsers/BackgroundFavorites.h"
 #include "browsers/BrowserBookmarks.h"
 #include "browsers/BrowserFavorites.h"
 #include "browsers/BrowserImport.h"
@@ -64,10 +65,14 @@ class TestBrowsers : public QObject
 
 private slots:
     void firefoxPlaces();
+    void firefoxFoldersInALoop();
     void firefoxWhileLocked();
     void firefoxPendingLog();
     void firefoxNotADatabase();
     void chromium();
+    void chromiumEndlessFile();
+    void chromiumJson_data();
+    void chromiumJson();
     void chromiumHostile_data();
     void chromiumHostile();
     void profilesIni();
@@ -78,6 +83,8 @@ private slots:
     void favoritesCategory_data();
     void favoritesCategory();
     void duplicates();
+    void backgroundReading();
+    void destroyedWhileReading();
 };
 
 void TestBrowsers::firefoxPlaces()
@@ -93,6 +100,29 @@ void TestBrowsers::firefoxPlaces()
     QCOMPARE(describe(read), kPlacesLinks);
     // Read in place: nothing is left beside the database.
     QCOMPARE(fileNames(dir.path()), QStringList{QStringLiteral("places.sqlite")});
+}
+
+void TestBrowsers::firefoxFoldersInALoop()
+{
+    // A database made so that the menu lies in a folder of its own: each folder is read once and
+    // the reading ends.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("places.sqlite"));
+    {
+        PlacesFixture places(path);
+        const qint64 a = places.folder(PlacesFixture::kMenu, QStringLiteral("a"));
+        places.link(a, QStringLiteral("x"), QStringLiteral("http://x/"));
+        const qint64 b = places.folder(a, QStringLiteral("b"));
+        places.link(b, QStringLiteral("y"), QStringLiteral("http://y/"));
+        QSqlQuery query(QSqlDatabase::database(places.connectionName()));
+        QVERIFY(query.exec(QStringLiteral("UPDATE moz_bookmarks SET parent = %1 WHERE id = %2")
+                               .arg(b)
+                               .arg(PlacesFixture::kMenu)));
+    }
+    BrowserBookmarks read;
+    QVERIFY_OK(FirefoxPlaces::read(path, read));
+    QCOMPARE(describe(read), (QStringList{QStringLiteral("书签菜单/a|x|http://x/"),
+                                          QStringLiteral("书签菜单/a/b|y|http://y/")}));
 }
 
 void TestBrowsers::firefoxWhileLocked()
@@ -171,6 +201,79 @@ void TestBrowsers::chromium()
     BrowserBookmarks read;
     QVERIFY_OK(ChromiumBookmarks::read(path, read));
     QCOMPARE(describe(read), kChromiumLinks);
+}
+
+void TestBrowsers::chromiumEndlessFile()
+{
+    // A Bookmarks file that never ends (here a link to a device of zeros) is read only to the
+    // size limit, and refused.
+    if (!QFileInfo(QStringLiteral("/dev/zero")).exists())
+        QSKIP("no /dev/zero");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Bookmarks"));
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    BrowserBookmarks read;
+    const Status status = ChromiumBookmarks::read(path, read);
+    QVERIFY(!status);
+    QVERIFY2(status.message().endsWith(QLatin1String("too large")), qPrintable(status.message()));
+}
+
+void TestBrowsers::chromiumJson_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QStringList>("links"); // as describe() gives them; none when refused
+    QTest::addColumn<bool>("ok");
+
+    auto other = [](const QByteArray& children) {
+        return R"({"roots": {"other": {"children": [)" + children + "]}}}";
+    };
+    QTest::newRow("escapes") << other(R"({"type": "url", "name": "a\"b\\c\/d\u4e2D\ud83d\ude00\t",)"
+                                      R"( "url": "https:\/\/x.com\/\u0070"})")
+                             << QStringList{QStringLiteral(
+                                    "其他书签|a\"b\\c/d中\U0001F600\t|https://x.com/p")}
+                             << true;
+    QTest::newRow("escaped keys and kinds")
+        << other(R"({"t\u0079pe": "\u0075rl", "n\u0061me": "n", "\u0075rl": "http://x/"})")
+        << QStringList{QStringLiteral("其他书签|n|http://x/")} << true;
+    QTest::newRow("a folder's name after its children")
+        << other(R"({"children": [{"url": "http://x/", "type": "url", "name": "x"}],)"
+                 R"( "date_added": "1", "name": "F", "type": "folder"})")
+        << QStringList{QStringLiteral("其他书签/F|x|http://x/")} << true;
+    QTest::newRow("other values passed over")
+        << other("\t{\"meta_info\": {\"a\": [1, -2.5e3, true, false, null, {\"b\": []}]},\r\n"
+                 " \"id\": 12, \"type\": \"url\", \"name\": \"x\", \"url\": \"http://x/\"}\r\n")
+        << QStringList{QStringLiteral("其他书签|x|http://x/")} << true;
+    QTest::newRow("bytes that are no UTF-8 become replacement characters")
+        << other("{\"type\": \"url\", \"name\": \"\xff\", \"url\": \"http://x/\"}")
+        << QStringList{QStringLiteral("其他书签|\uFFFD|http://x/")} << true;
+    QTest::newRow("empty") << QByteArray() << QStringList() << false;
+    QTest::newRow("cut short") << other(R"({"type": "url")").chopped(3) << QStringList() << false;
+    QTest::newRow("a string without its end")
+        << QByteArray(R"({"roots": "abc)") << QStringList() << false;
+    QTest::newRow("garbage after the end") << other("") + "x" << QStringList() << false;
+    QTest::newRow("line break in a string")
+        << other("{\"type\": \"url\", \"name\": \"a\nb\", \"url\": \"http://x/\"}") << QStringList()
+        << false;
+    QTest::newRow("unknown escape") << other(R"({"name": "\x"})") << QStringList() << false;
+    QTest::newRow("bad \\u escape") << other(R"({"name": "\u12G4"})") << QStringList() << false;
+    QTest::newRow("\\u escape cut short") << QByteArray(R"({"a": "\u12)") << QStringList() << false;
+    QTest::newRow("key without quotes") << other(R"({type: "url"})") << QStringList() << false;
+    QTest::newRow("comma missing")
+        << other(R"({"type": "url" "name": "x"})") << QStringList() << false;
+    QTest::newRow("not a value") << other(R"({"id": nope})") << QStringList() << false;
+    QTest::newRow("nested beyond any bookmark file")
+        << R"({"roots": )" + QByteArray(100000, '[') << QStringList() << false;
+}
+
+void TestBrowsers::chromiumJson()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QStringList, links);
+    QFETCH(bool, ok);
+    BrowserBookmarks read;
+    const Status status = ChromiumBookmarks::parse(json, read);
+    QVERIFY2(status.ok() == ok, qPrintable(status.message()));
+    QCOMPARE(describe(read), links);
 }
 
 void TestBrowsers::chromiumHostile_data()
@@ -460,6 +563,98 @@ void TestBrowsers::duplicates()
     QCOMPARE(names, (QStringList{QStringLiteral("书签栏"), QStringLiteral("书签栏/开发/深"),
                                  QStringLiteral("其他书签"), QStringLiteral("移动设备书签")}));
     QCOMPARE(BrowserImport::summary(5, 2), QStringLiteral("导入 5 个, 跳过 2 个重复"));
+}
+
+namespace {
+
+QStringList entryNames(const BackgroundFavorites::Result& result)
+{
+    QStringList names;
+    for (const auto& [name, address] : result.entries)
+        names << platform::fromAnsi(name) + QLatin1Char('|') + QString::fromLatin1(address);
+    return names;
+}
+
+} // namespace
+
+void TestBrowsers::backgroundReading()
+{
+    QTemporaryDir home;
+    const QString firefox = home.filePath(QStringLiteral("firefox"));
+    const QString chromium = home.filePath(QStringLiteral("Default"));
+    makeFirefoxProfile(firefox);
+    makeChromiumProfile(chromium);
+    const QStringList chromiumEntries =
+        entryNames(BackgroundFavorites::read(chromium, home.path()));
+    const QStringList firefoxEntries = entryNames(BackgroundFavorites::read(firefox, home.path()));
+    QCOMPARE(chromiumEntries.size(), 6);
+    QVERIFY(chromiumEntries != firefoxEntries);
+
+    std::vector<BackgroundFavorites::Result> delivered;
+    BackgroundFavorites reader([&delivered](BackgroundFavorites::Result result) {
+        delivered.push_back(std::move(result));
+    });
+
+    // A reading superseded by a later one is dropped, also when it ended before the later began.
+    reader.start(firefox, home.path());
+    QVERIFY(reader.reading());
+    QThread::msleep(300);
+    reader.start(chromium, home.path());
+    QTRY_COMPARE(delivered.size(), size_t(1));
+    QVERIFY(!reader.reading());
+    QTest::qWait(200);
+    QCOMPARE(delivered.size(), size_t(1));
+    QCOMPARE(entryNames(delivered[0]), chromiumEntries);
+    QVERIFY(delivered[0].warning.isEmpty());
+
+    // A cancelled reading never arrives.
+    reader.start(firefox, home.path());
+    reader.cancel();
+    QVERIFY(!reader.reading());
+    QTest::qWait(300);
+    QCOMPARE(delivered.size(), size_t(1));
+
+    // finish() waits and delivers at once, and only once.
+    reader.start(firefox, home.path());
+    reader.finish();
+    QCOMPARE(delivered.size(), size_t(2));
+    QCOMPARE(entryNames(delivered[1]), firefoxEntries);
+    QTest::qWait(200);
+    QCOMPARE(delivered.size(), size_t(2));
+
+    // A source that is not there: no entries, and the reason.
+    reader.start(home.filePath(QStringLiteral("nothing")), home.path());
+    reader.finish();
+    QCOMPARE(delivered.size(), size_t(3));
+    QVERIFY(delivered[2].entries.empty());
+    QVERIFY(!delivered[2].warning.isEmpty());
+}
+
+void TestBrowsers::destroyedWhileReading()
+{
+    // A large Bookmarks file keeps the reading busy while its reader goes away: the reader
+    // stops it and waits for it, and nothing is delivered to a receiver that is gone.
+    QTemporaryDir home;
+    const QString chromium = home.filePath(QStringLiteral("Default"));
+    QByteArray json = "{\"roots\":{\"bookmark_bar\":{\"type\":\"folder\",\"children\":[";
+    for (int i = 0; i < 100000; ++i) {
+        if (i > 0)
+            json += ',';
+        json += "{\"type\":\"url\",\"name\":\"n" + QByteArray::number(i) +
+                "\",\"url\":\"https://example.com/" + QByteArray::number(i) + "\"}";
+    }
+    json += "]}}}";
+    QVERIFY(QDir().mkpath(chromium));
+    writeFile(chromium + QStringLiteral("/Bookmarks"), json);
+    int delivered = 0;
+    {
+        auto reader = std::make_unique<BackgroundFavorites>(
+            [&delivered](const BackgroundFavorites::Result&) { ++delivered; });
+        reader->start(chromium, home.path());
+        reader.reset();
+    }
+    QTest::qWait(200);
+    QCOMPARE(delivered, 0);
 }
 
 QTEST_GUILESS_MAIN(TestBrowsers)

@@ -34,7 +34,8 @@ struct Bar
     ScriptedMessageBoxes boxes;
     std::unique_ptr<ui::Tlinkbarfrm> bar;
 
-    Bar()
+    // `settings`: the content of linkbar.ini at the start, or none.
+    explicit Bar(const QByteArray& settings = QByteArray())
     {
         makeFirefoxProfile(home.filePath(QStringLiteral(".mozilla/firefox/p")));
         writeFile(home.filePath(QStringLiteral(".mozilla/firefox/profiles.ini")),
@@ -45,6 +46,8 @@ struct Bar
                   toAnsi(QStringLiteral("我的\r\n\t旧\r\n")));
         writeFile(data.filePath(QStringLiteral("urlmail.ead")),
                   toAnsi(QStringLiteral("我的\r\nhttps://github.com/\r\n")));
+        if (!settings.isNull())
+            writeFile(data.filePath(QStringLiteral("linkbar.ini")), settings);
         ui::SideBarServices services;
         services.dataFolder = data.path();
         services.favoritesFolder = favorites.path();
@@ -81,6 +84,9 @@ class TestBrowserMenu : public QObject
 
 private slots:
     void sourceMenu();
+    void outOfDateReading();
+    void closeWhileReading_data();
+    void closeWhileReading();
     void importDialog();
 };
 
@@ -96,14 +102,14 @@ void TestBrowserMenu::sourceMenu()
              (QStringList{QStringLiteral("收藏夹文件夹 *"), QStringLiteral("Firefox - 默认"),
                           QStringLiteral("Chromium - Default")}));
 
-    // Firefox: written and applied at once.
+    // Firefox: written at once, applied as soon as it is read.
     items[1]->trigger();
     QCOMPARE(readFile(b.data.filePath(QStringLiteral("linkbar.ini"))),
              QByteArray("[Favorites]\nSource=firefox\n"));
-    QCOMPARE(b.favoriteNames(),
-             (QStringList{QStringLiteral("Qt 文档"), QStringLiteral("书签菜单/开发/GitHub"),
-                          QStringLiteral("example.org/deep"), QStringLiteral("新浪"),
-                          QStringLiteral("书签工具栏/GitHub"), QStringLiteral("手机")}));
+    QTRY_COMPARE(b.favoriteNames(),
+                 (QStringList{QStringLiteral("Qt 文档"), QStringLiteral("书签菜单/开发/GitHub"),
+                              QStringLiteral("example.org/deep"), QStringLiteral("新浪"),
+                              QStringLiteral("书签工具栏/GitHub"), QStringLiteral("手机")}));
     items = b.sourceItems();
     QVERIFY(items[1]->isChecked());
     QVERIFY(!items[0]->isChecked());
@@ -113,6 +119,51 @@ void TestBrowserMenu::sourceMenu()
     QCOMPARE(b.favoriteNames(), QStringList{QStringLiteral("a")});
     QCOMPARE(readFile(b.data.filePath(QStringLiteral("linkbar.ini"))),
              QByteArray("[Favorites]\nSource=folder\n"));
+}
+
+void TestBrowserMenu::outOfDateReading()
+{
+    // Firefox is read in the background; back to the folder before its links arrive, they must
+    // not replace the folder's category, even when the reading has already ended.
+    Bar b;
+    const QList<QAction*> items = b.sourceItems();
+    items[1]->trigger();
+    QThread::msleep(300);
+    items[0]->trigger();
+    QCOMPARE(b.favoriteNames(), QStringList{QStringLiteral("a")});
+    QTest::qWait(300);
+    QCOMPARE(b.favoriteNames(), QStringList{QStringLiteral("a")});
+}
+
+void TestBrowserMenu::closeWhileReading_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::newRow("Yes") << true;
+    QTest::newRow("No") << false;
+}
+
+void TestBrowserMenu::closeWhileReading()
+{
+    // Closed at once, while Firefox may still be read: Yes saves the category as Firefox gives
+    // it; No ends without waiting for it.
+    QFETCH(bool, save);
+    const QByteArray before = toAnsi(QStringLiteral("我的\r\n\t旧\r\n"));
+    QByteArray saved;
+    {
+        Bar b("[Favorites]\nSource=firefox\n");
+        b.boxes.answers = {save ? ui::MessageBoxes::Answer::Yes : ui::MessageBoxes::Answer::No};
+        QVERIFY(b.bar->close());
+        saved = readFile(b.data.filePath(QStringLiteral("eadress.ead")));
+        b.bar.reset();
+    }
+    if (!save) {
+        QCOMPARE(saved, before);
+        return;
+    }
+    QCOMPARE(fromAnsi(saved),
+             QStringLiteral("IE收藏夹\r\n\tQt 文档\r\n\t书签菜单/开发/GitHub\r\n"
+                            "\texample.org/deep\r\n\t新浪\r\n\t书签工具栏/GitHub\r\n\t手机\r\n"
+                            "我的\r\n\t旧\r\n"));
 }
 
 void TestBrowserMenu::importDialog()
