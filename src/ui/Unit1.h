@@ -153,6 +153,8 @@ public:
     bool TreeView1MouseDown(QMouseEvent* event);
     // Whether the node's text may be edited in place.
     bool TreeView1Editing(const Node* node);
+    // The tree's row at a point of its viewport, counted across the whole width of the row.
+    QModelIndex treeRowAt(const QPoint& pos) const;
     // The user ended an in-place edit with `text`; answers whether the text was taken.
     bool TreeView1Edited(Node* node, const QString& text);
 
@@ -199,6 +201,9 @@ private:
     void singleExpand(const QItemSelection& selected, const QItemSelection& deselected);
     bool showTreeToolTip(QHelpEvent* event);
     void showPopupMenu(const QPoint& globalPos);
+    // Adds an entry as the Add command does: selected, or a notice when the address list cannot
+    // take its line.
+    void addEntry(Node* category, const QByteArray& name, const QByteArray& address);
     void commitData(QSessionManager& manager);
     // Saves the book beside data files someone else changed, and says where.
     bool saveAside();

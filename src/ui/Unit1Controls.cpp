@@ -5,6 +5,7 @@
 
 #include "ui/Fonts.h"
 #include "ui/ImageLists.h"
+#include "ui/StripCaptions.h"
 #include "ui/TreeModel.h"
 
 #include <QAction>
@@ -21,7 +22,6 @@ namespace linkbar::ui {
 namespace {
 
 const char kTitle[] = "Orvane网址邮件收藏";
-const char kDragCaption[] = "拖动调整高度";
 
 const QColor kStripColour(142, 173, 37);
 const QColor kTreeColour(206, 232, 255);

@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
-#include <QHeaderView>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QScrollBar>
@@ -45,8 +44,6 @@ const char kCancel[] = "取消";
 constexpr int kProgressDelay = 400;
 // Set on the side bar while a bookmark file is read.
 const char kImporting[] = "importingBookmarks";
-// What the Add command says when the address list cannot take the new line.
-const char kAddEntryFailed[] = "请\"新建分类\"或先选中\"分类\"!";
 
 // A bookmark file larger than this is not read.
 constexpr qint64 kLargestBookmarkFile = qint64{64} * 1024 * 1024;
@@ -65,14 +62,10 @@ struct Spot
     bool upperHalf = false;
 };
 
-Spot spotAt(const QTreeView* tree, const QPoint& pos)
+Spot spotAt(const QTreeView* tree, const QModelIndex& index, const QPoint& pos)
 {
-    // The row counts across the whole width, also beside a text narrower than the tree.
-    const QHeaderView* header = tree->header();
-    const int left = header->sectionViewportPosition(0);
-    const int right = left + std::max(1, header->sectionSize(0)) - 1;
     Spot spot;
-    spot.index = tree->indexAt(QPoint(std::clamp(pos.x(), left, right), pos.y()));
+    spot.index = index;
     if (!spot.index.isValid())
         return spot;
     const QRect row = tree->visualRect(spot.index);
@@ -85,17 +78,6 @@ Spot spotAt(const QTreeView* tree, const QPoint& pos)
         spot.place = Place::On;
     spot.upperHalf = pos.y() <= row.center().y();
     return spot;
-}
-
-// The Favorites category is rebuilt from the Favorites folder: nothing in it is dragged, and
-// nothing is dropped into it.
-bool inFavorites(const Node* node)
-{
-    for (; node != nullptr; node = node->parent()) {
-        if (node->text() == favorites::favoritesCategoryName())
-            return true;
-    }
-    return false;
 }
 
 Node* categoryOf(Node* node)
@@ -132,7 +114,7 @@ bool isBookmarkCandidate(const QString& path)
 
 void Tlinkbarfrm::setUpDrops()
 {
-    m_model->setDragGuard([](const Node* node) { return !inFavorites(node); });
+    m_model->setDragGuard([](const Node* node) { return !favorites::inFavoritesCategory(node); });
     TreeView1->setDragDropMode(QAbstractItemView::DragDrop);
     TreeView1->setDefaultDropAction(Qt::MoveAction);
     // The side bar marks the place itself: its rules are not the tree's.
@@ -175,24 +157,19 @@ bool Tlinkbarfrm::dropLink(const QMimeData* mime, const QPoint& pos, bool commit
     const QByteArray address = bookmarks::linkAddress(link->url);
     if (address.isEmpty())
         return false;
-    const Spot spot = spotAt(TreeView1, pos);
+    const Spot spot = spotAt(TreeView1, treeRowAt(pos), pos);
     Node* target = spot.index.isValid() ? m_model->nodeAt(spot.index) : selectedNode();
     if (target == nullptr)
         return false;
     Node* category = categoryOf(target);
-    if (inFavorites(category))
+    if (favorites::inFavoritesCategory(category))
         return false;
     if (!commit)
         return true;
 
     selectNode(category);
     TreeView1->expand(m_model->indexOf(category));
-    const AddressBook::AddResult added =
-        m_book.AddEntry(category, bookmarks::linkName(link->title, address), address);
-    if (added.node != nullptr)
-        selectNode(added.node);
-    if (!added.status)
-        m_services.messageBoxes->showNotice(this, QString::fromUtf8(kAddEntryFailed));
+    addEntry(category, bookmarks::linkName(link->title, address), address);
     return true;
 }
 
@@ -201,9 +178,9 @@ bool Tlinkbarfrm::dropLink(const QMimeData* mime, const QPoint& pos, bool commit
 // its subtree and its lines.
 bool Tlinkbarfrm::dropNode(Node* node, const QPoint& pos, bool commit)
 {
-    if (inFavorites(node))
+    if (favorites::inFavoritesCategory(node))
         return false;
-    const Spot spot = spotAt(TreeView1, pos);
+    const Spot spot = spotAt(TreeView1, treeRowAt(pos), pos);
     Node* target = spot.index.isValid() ? m_model->nodeAt(spot.index) : nullptr;
     Node* parent = nullptr;
     int row = 0; // counted while the node still stands in its place
@@ -234,7 +211,7 @@ bool Tlinkbarfrm::dropNode(Node* node, const QPoint& pos, bool commit)
                 spot.place == Place::Above || (spot.place == Place::On && spot.upperHalf);
             row = target->row() + (before ? 0 : 1);
         }
-        if (inFavorites(parent))
+        if (favorites::inFavoritesCategory(parent))
             return false;
         for (const Node* p = parent; p != nullptr; p = p->parent()) {
             if (p == node)
@@ -353,7 +330,7 @@ bool Tlinkbarfrm::dropBookmarkFile(const QString& path, bool commit)
 
 void Tlinkbarfrm::showDropMark(const QMimeData* mime, const QPoint& pos, bool taken)
 {
-    const Spot spot = spotAt(TreeView1, pos);
+    const Spot spot = spotAt(TreeView1, treeRowAt(pos), pos);
     const bool moving = m_model->draggedNode(mime) != nullptr;
     QWidget* viewport = TreeView1->viewport();
     QRect mark;
