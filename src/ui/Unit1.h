@@ -21,6 +21,8 @@
 #include <optional>
 
 class QAction;
+class QDragMoveEvent;
+class QDropEvent;
 class QFrame;
 class QHelpEvent;
 class QItemSelection;
@@ -274,13 +276,22 @@ private:
     void endHold();
 
     // Drags and drops (Unit1Drops.cpp).
+    // How far a drop goes: whether it would be taken there, or taking it. Taken after the drag,
+    // a question it asks waits until the drag has ended.
+    enum class DropStep { Check, Take, TakeAfterDrag };
     void setUpDrops();
     // The tree's drag and drop events; answers whether the event was handled.
     bool treeDragEvent(QEvent* event);
+    void dragMoved(QDragMoveEvent* drag, bool entering);
+    void followDrag(const QPoint& pos);
+    void endDrag();
+    void dropped(QDropEvent* drop);
     void showDropMark(const QMimeData* mime, const QPoint& pos, bool taken);
-    bool dropLink(const QMimeData* mime, const QPoint& pos, bool commit);
-    bool dropNode(Node* node, const QPoint& pos, bool commit);
-    bool dropBookmarkFile(const QString& path, bool commit);
+    // Every drop goes through here, the dragged node, the bookmark file and the link alike.
+    bool dropOn(const QMimeData* mime, const QPoint& pos, DropStep step);
+    bool dropLink(const QMimeData* mime, const QPoint& pos, DropStep step);
+    bool dropNode(Node* node, const QPoint& pos, DropStep step);
+    bool dropBookmarkFile(const QString& path, DropStep step);
     QFrame* m_dropMark = nullptr;      // where a drop would land
     QPersistentModelIndex m_dragHover; // opened when a drag rests on it
 
@@ -292,7 +303,8 @@ private:
     // when it comes from the Favorites folder.
     bool rebuildFavoritesFromBrowser();
     void importFromBrowser();
-    void showImported(const browsers::BrowserImport::Result& result);
+    // Shows what an import added (the last category it added, selected), or why it failed.
+    void showImported(const AddressBook::AddResult& added);
     QMenu* m_sourceMenu = nullptr;
     QAction* m_importCommand = nullptr;
 };
