@@ -100,12 +100,12 @@ void Tlinkbarfrm::setUpDrops()
     TreeView1->setDefaultDropAction(Qt::MoveAction);
     // The side bar marks the place itself: its rules are not the tree's.
     TreeView1->setDropIndicatorShown(false);
-    m_dropMark = new QFrame(TreeView1->viewport());
-    m_dropMark->setObjectName(QStringLiteral("DropMark"));
-    m_dropMark->setFrameStyle(QFrame::Box | QFrame::Plain);
-    m_dropMark->setLineWidth(1);
-    m_dropMark->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_dropMark->hide();
+    m_drop.mark = new QFrame(TreeView1->viewport());
+    m_drop.mark->setObjectName(QStringLiteral("DropMark"));
+    m_drop.mark->setFrameStyle(QFrame::Box | QFrame::Plain);
+    m_drop.mark->setLineWidth(1);
+    m_drop.mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_drop.mark->hide();
 }
 
 bool Tlinkbarfrm::TreeView1DragOver(const QMimeData* mime, const QPoint& pos)
@@ -311,12 +311,12 @@ void Tlinkbarfrm::showDropMark(const QMimeData* mime, const QPoint& pos, bool ta
         mark = QRect(0, TreeView1->visualRect(last).bottom(), viewport->width(), 2);
     }
     if (mark.isNull()) {
-        m_dropMark->hide();
+        m_drop.mark->hide();
         return;
     }
-    m_dropMark->setGeometry(mark);
-    m_dropMark->show();
-    m_dropMark->raise();
+    m_drop.mark->setGeometry(mark);
+    m_drop.mark->show();
+    m_drop.mark->raise();
 }
 
 bool Tlinkbarfrm::treeDragEvent(QEvent* event)
@@ -372,20 +372,20 @@ void Tlinkbarfrm::followDrag(const QPoint& pos)
     else if (pos.y() > TreeView1->viewport()->height() - kScrollMargin)
         bar->setValue(bar->value() + bar->singleStep());
     const QModelIndex under = TreeView1->indexAt(pos);
-    if (under == m_dragHover)
+    if (under == m_drop.hover)
         return;
-    m_dragHover = under;
+    m_drop.hover = under;
     const QPersistentModelIndex rest = under;
     QTimer::singleShot(kOpenDelay, this, [this, rest] {
-        if (rest.isValid() && rest == m_dragHover)
+        if (rest.isValid() && rest == m_drop.hover)
             TreeView1->expand(rest);
     });
 }
 
 void Tlinkbarfrm::endDrag()
 {
-    m_dropMark->hide();
-    m_dragHover = QPersistentModelIndex();
+    m_drop.mark->hide();
+    m_drop.hover = QPersistentModelIndex();
 }
 
 void Tlinkbarfrm::dropped(QDropEvent* drop)
