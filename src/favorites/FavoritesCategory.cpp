@@ -55,6 +55,20 @@ QByteArray favoritesCategoryName()
     return name;
 }
 
+bool isFavoritesCategory(const Node* node)
+{
+    return node != nullptr && node->text() == favoritesCategoryName();
+}
+
+bool inFavoritesCategory(const Node* node)
+{
+    for (; node != nullptr; node = node->parent()) {
+        if (isFavoritesCategory(node))
+            return true;
+    }
+    return false;
+}
+
 void RebuildFavoritesCategory(AddressBook& book, const QStringList& folders, qsizetype maxEntries)
 {
     const QByteArray categoryName = favoritesCategoryName();

@@ -11,6 +11,13 @@ inline const char kFavoritesCategoryName[] = "IE收藏夹";
 // The Favorites category's name as the address book holds it (GBK).
 QByteArray favoritesCategoryName();
 
+// Whether `node` bears the Favorites category's name. The category is rebuilt from its source on
+// every show: a node of that name is not renamed in place, and neither it nor anything inside it
+// is dragged, nor is anything dropped into it.
+bool isFavoritesCategory(const Node* node);
+// Whether `node` is such a node or lies inside one.
+bool inFavoritesCategory(const Node* node);
+
 // At most this many files become entries: a real Favorites folder holds hundreds, and every
 // entry is a line in both data files. Beyond it the rest are left out with a warning on stderr.
 inline constexpr qsizetype kMaxFavoritesEntries = 20000;

@@ -192,28 +192,26 @@ Status AddressBook::AddEntries(Node* parent,
     return m_lines.insert(position, std::move(addresses));
 }
 
-Status AddressBook::MoveNode(Node* node, Node* parent, int row)
+bool AddressBook::mayMove(Node* node, Node* parent, int row)
 {
-    Status refused = Status::failure(QStringLiteral("Cannot move the node there"));
     // A category's line is its name and an entry's its address: neither can become the other.
     if (node->isCategory() != (parent == nullptr))
-        return refused;
+        return false;
     for (const Node* p = parent; p != nullptr; p = p->parent()) {
         if (p == node)
-            return refused;
+            return false;
     }
-    Node* oldHolder = node->m_parent;
-    Node* newHolder = holder(parent);
-    const int from = node->row();
-    const int room = newHolder == oldHolder ? newHolder->childCount() - 1 : newHolder->childCount();
-    if (row < 0 || row > room)
-        return refused;
+    const Node* newHolder = holder(parent);
+    const int room =
+        newHolder == node->m_parent ? newHolder->childCount() - 1 : newHolder->childCount();
+    return row >= 0 && row <= room;
+}
 
-    // The subtree's lines are contiguous from the node's position. Where they start once moved
-    // is counted in the list without them: at the node that will follow it, or at the end of the
-    // new parent's subtree. Every line on the way must be there.
-    const int position = NodePosition(node);
-    const int size = 1 + node->descendantCount();
+int AddressBook::movedLinesStart(const Node* node, Node* parent, int row, int position, int size)
+{
+    // Counted in the list without the node's lines: at the node that will follow it, or at the
+    // end of the new parent's subtree.
+    const Node* newHolder = holder(parent);
     const Node* next = nullptr;
     for (int i = 0, seen = 0; i < newHolder->childCount(); ++i) {
         const Node* sibling = newHolder->child(i);
@@ -222,11 +220,25 @@ Status AddressBook::MoveNode(Node* node, Node* parent, int row)
             break;
         }
     }
-    int target = next != nullptr     ? NodePosition(next)
-                 : parent != nullptr ? NodePosition(parent) + 1 + parent->descendantCount()
-                                     : m_nodeCount;
-    if (target > position)
-        target -= size;
+    const int target = next != nullptr     ? NodePosition(next)
+                       : parent != nullptr ? NodePosition(parent) + 1 + parent->descendantCount()
+                                           : m_nodeCount;
+    return target > position ? target - size : target;
+}
+
+Status AddressBook::MoveNode(Node* node, Node* parent, int row)
+{
+    if (!mayMove(node, parent, row))
+        return Status::failure(QStringLiteral("Cannot move the node there"));
+    Node* oldHolder = node->m_parent;
+    Node* newHolder = holder(parent);
+    const int from = node->row();
+
+    // The subtree's lines are contiguous from the node's position. Every line on the way to
+    // where they go must be there.
+    const int position = NodePosition(node);
+    const int size = 1 + node->descendantCount();
+    const int target = movedLinesStart(node, parent, row, position, size);
     if (!m_lines.holds(size_t(std::max(position, target)) + size_t(size)))
         return AddressLines::outOfBounds(int(m_lines.size()));
     if (newHolder == oldHolder && row == from)

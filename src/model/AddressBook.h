@@ -120,6 +120,10 @@ private:
 
     Node* insertNode(Node* parent, int row, const QByteArray& text);
     Node* holder(Node* parent) { return parent ? parent : &m_top; }
+    // MoveNode's halves: whether the node may go there, and where its block of `size` lines,
+    // now at `position`, starts once it has moved.
+    bool mayMove(Node* node, Node* parent, int row);
+    int movedLinesStart(const Node* node, Node* parent, int row, int position, int size);
 
     NodeArena m_arena; // every node but the top one
     Node m_top;        // hidden; its children are the categories

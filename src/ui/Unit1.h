@@ -22,6 +22,8 @@
 #include <optional>
 
 class QAction;
+class QDragMoveEvent;
+class QDropEvent;
 class QFrame;
 class QHelpEvent;
 class QItemSelection;
@@ -84,7 +86,7 @@ public:
     // Shows a failure the way the error box shows any failure that no command handles.
     void showException(const QString& message);
 
-    // Controls, named as in the designer.
+    // Controls, named as in the designer (made in Unit1Controls.cpp).
     QLabel* Panel1 = nullptr;
     QFrame* Panel2 = nullptr;
     QWidget* ToolBar1 = nullptr;
@@ -115,19 +117,19 @@ public:
     QList<QIcon> ImageList1;
     QList<QIcon> ImageList2;
 
-    // The dialogs (set by setDialogs).
-    TForm2* Form2 = nullptr;
-    TForm3* Form3 = nullptr;
-    TForm4* Form4 = nullptr;
+    // The dialogs, created after the side bar (set by setDialogs).
+    TForm2* Form2 = nullptr; // "添加", the Add dialog: a new entry's name and address (add.cpp)
+    TForm3* Form3 = nullptr; // "修改", the Modify dialog: an entry's address (changeurl.cpp)
+    TForm4* Form4 = nullptr; // "帮助与关于", help and about, and the backup (setup.cpp)
 
 public slots:
-    // Start-up and shutdown.
+    // Start-up and shutdown (Unit1.cpp).
     void FormCreate();
     void FormShow();
     // Asks whether to save; answers whether the close may go ahead.
     bool FormCloseQuery();
 
-    // Tree commands.
+    // Tree commands (Unit1Commands.cpp).
     void ToolButton1Click();
     void ToolButton2Click();
     void ToolButton3Click();
@@ -149,7 +151,8 @@ public slots:
     void bringIntoView();
 
 public:
-    // Tree events. The key and mouse hooks answer whether they consumed the event.
+    // Tree events (Unit1Commands.cpp). The key and mouse hooks answer whether they consumed the
+    // event.
     bool TreeView1KeyDown(QKeyEvent* event);
     bool TreeView1MouseDown(QMouseEvent* event);
     // Whether the node's text may be edited in place.
@@ -195,15 +198,41 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void createControls();
-    void createMenu();
-    void singleExpand(const QItemSelection& selected, const QItemSelection& deselected);
-    bool showTreeToolTip(QHelpEvent* event);
-    void showPopupMenu(const QPoint& globalPos);
+    // Start-up, closing, the tree's events and its selection (Unit1.cpp).
     void commitData(QSessionManager& manager);
     // Saves the book beside data files someone else changed, and says where.
     bool saveAside();
     int screenHeight() const;
+    void singleExpand(const QItemSelection& selected, const QItemSelection& deselected);
+    bool showTreeToolTip(QHelpEvent* event);
+    void showPopupMenu(const QPoint& globalPos);
+    // A drop arrives while a row's name is being edited in place: the edit ends as Esc ends it.
+    void endEditForDrop();
+    // Gives the side bar the keyboard focus, in its tree (at start-up; ModalFocusReturn gives it
+    // back after a dialog or message box).
+    void takeFocus();
+    SideBarServices m_services;
+    AddressBook m_book;
+    std::unique_ptr<TreeModel> m_model; // destroyed before the book it presents
+    TreeFilter* m_treeFilter = nullptr;
+    QStringList FolderList;
+    bool m_placed = false;        // centred on the screen at the first show
+    bool m_sessionEnding = false; // the log-out question was answered: close without asking
+    bool m_loadedWhole = false;   // the load took in both data files whole
+    storage::DiskState m_onDisk;  // the data files as loaded or last saved
+
+    // The controls, the tool bar and the pop-up menu (Unit1Controls.cpp).
+    void createControls();
+    void createMenu();
+
+    // The tree's commands (Unit1Commands.cpp).
+    // Adds an entry as the Add command does: selected, or a notice when the address list cannot
+    // take its line.
+    void addEntry(Node* category, const QByteArray& name, const QByteArray& address);
+    // The tree's row at a point of its viewport, counted across the whole width of the row.
+    QModelIndex treeRowAt(const QPoint& pos) const;
+
+    // Docking, moving and sizing (Unit1Docking.cpp).
     // Moves and the release of the title strip while it drags the window itself.
     void followTitleDrag(QMouseEvent* event);
     // The lowest height that still shows the title strip, the tool bar and the bottom strip.
@@ -219,21 +248,6 @@ private:
     void showFromStrip(int top);
     // Makes the window system's idea of where the window is the program's own, where they differ.
     void checkPosition();
-    // A drop arrives while a row's name is being edited in place: the edit ends as Esc ends it.
-    void endEditForDrop();
-    // Gives the side bar the keyboard focus, in its tree (at start-up; ModalFocusReturn gives it
-    // back after a dialog or message box).
-    void takeFocus();
-
-    SideBarServices m_services;
-    AddressBook m_book;
-    std::unique_ptr<TreeModel> m_model; // destroyed before the book it presents
-    TreeFilter* m_treeFilter = nullptr;
-    QStringList FolderList;
-    bool m_placed = false;        // centred on the screen at the first show
-    bool m_sessionEnding = false; // the log-out question was answered: close without asking
-    bool m_loadedWhole = false;   // the load took in both data files whole
-    storage::DiskState m_onDisk;  // the data files as loaded or last saved
     Qt::MouseButton m_dragButton = Qt::NoButton; // the button dragging by the title strip
     QPoint m_dragStart;                          // where the pointer was pressed
     QPoint m_dragOffset;                         // pointer position less the window's
@@ -270,15 +284,29 @@ private:
     void endHold();
 
     // Drags and drops (Unit1Drops.cpp).
+    // How far a drop goes: whether it would be taken there, or taking it. Taken after the drag,
+    // a question it asks waits until the drag has ended.
+    enum class DropStep { Check, Take, TakeAfterDrag };
     void setUpDrops();
     // The tree's drag and drop events; answers whether the event was handled.
     bool treeDragEvent(QEvent* event);
+    void dragMoved(QDragMoveEvent* drag, bool entering);
+    void followDrag(const QPoint& pos);
+    void endDrag();
+    void dropped(QDropEvent* drop);
     void showDropMark(const QMimeData* mime, const QPoint& pos, bool taken);
-    bool dropLink(const QMimeData* mime, const QPoint& pos, bool commit);
-    bool dropNode(Node* node, const QPoint& pos, bool commit);
-    bool dropBookmarkFile(const QString& path, bool commit);
-    QFrame* m_dropMark = nullptr;      // where a drop would land
-    QPersistentModelIndex m_dragHover; // opened when a drag rests on it
+    // Every drop goes through here, the dragged node, the bookmark file and the link alike.
+    bool dropOn(const QMimeData* mime, const QPoint& pos, DropStep step);
+    bool dropLink(const QMimeData* mime, const QPoint& pos, DropStep step);
+    bool dropNode(Node* node, const QPoint& pos, DropStep step);
+    bool dropBookmarkFile(const QString& path, DropStep step);
+    // The drag over the tree.
+    struct DropState
+    {
+        QFrame* mark = nullptr;      // where a drop would land
+        QPersistentModelIndex hover; // opened when a drag rests on it
+    };
+    DropState m_drop;
 
     // Browsers' bookmarks (Unit1Browsers.cpp).
     void createBrowserMenu();
@@ -294,7 +322,8 @@ private:
     // Before a save: the reading still running is waited for, and its result put in the book.
     void finishBrowserFavorites();
     void importFromBrowser();
-    void showImported(const browsers::BrowserImport::Result& result);
+    // Shows what an import added (the last category it added, selected), or why it failed.
+    void showImported(const AddressBook::AddResult& added);
     QMenu* m_sourceMenu = nullptr;
     QAction* m_importCommand = nullptr;
     std::unique_ptr<browsers::BackgroundFavorites> m_browserFavorites;

@@ -197,19 +197,19 @@ void Tlinkbarfrm::importFromBrowser()
         return;
     const browsers::BrowserImport::Result result =
         browsers::BrowserImport::importInto(m_book, std::move(sources[size_t(row)]));
-    showImported(result);
+    showImported(result.added);
     m_services.messageBoxes->showNotice(
         this, browsers::BrowserImport::summary(result.imported, result.skipped));
 }
 
-void Tlinkbarfrm::showImported(const browsers::BrowserImport::Result& result)
+void Tlinkbarfrm::showImported(const AddressBook::AddResult& added)
 {
-    if (result.added.node != nullptr) {
-        selectNode(result.added.node);
-        TreeView1->scrollTo(m_model->indexOf(result.added.node));
+    if (added.node != nullptr) {
+        selectNode(added.node);
+        TreeView1->scrollTo(m_model->indexOf(added.node));
     }
-    if (!result.added.status)
-        showException(result.added.status.message());
+    if (!added.status)
+        showException(added.status.message());
 }
 
 QByteArray Tlinkbarfrm::importForRequest(const QString& path)
@@ -220,7 +220,7 @@ QByteArray Tlinkbarfrm::importForRequest(const QString& path)
         return QByteArrayLiteral("failed ") + read.message().toUtf8();
     const browsers::BrowserImport::Result result =
         browsers::BrowserImport::importInto(m_book, std::move(source));
-    showImported(result);
+    showImported(result.added);
     if (!result.added.status)
         return QByteArrayLiteral("failed ") + result.added.status.message().toUtf8();
     return QByteArrayLiteral("imported ") + QByteArray::number(result.imported) + ' ' +

@@ -30,23 +30,24 @@ const char kAddEntryFailed[] = "请\"新建分类\"或先选中\"分类\"!";
 const char kDeleteQuestionStart[] = "你真的要删除-- ";
 const char kDeleteQuestionEnd[] = " --这个分类吗?";
 
-// The tree file indents its records with tabs, and its reader counts leading spaces as
-// indentation too: a name must not begin with either, or it would come back one level deeper.
-QString withoutLeadingBlanks(const QString& text)
+// The bytes to store for a name the user typed. The tree file indents its records with tabs, and
+// its reader counts leading spaces as indentation too: a name must not begin with either, or it
+// would come back one level deeper.
+QByteArray typedName(const QString& typed)
 {
     qsizetype start = 0;
-    while (start < text.size() && (text[start] == u' ' || text[start] == u'\t'))
+    while (start < typed.size() && (typed[start] == u' ' || typed[start] == u'\t'))
         ++start;
-    return text.mid(start);
+    return platform::toAnsi(typed.mid(start));
 }
 
-// The bytes to store for a name the user typed. A text left exactly as it was shown keeps its
-// bytes, also where they are not valid GBK or begin with blanks.
+// The bytes to store for a name typed over a shown one. A text left exactly as it was shown
+// keeps its bytes, also where they are not valid GBK or begin with blanks.
 QByteArray nameBytes(const QString& typed, const QByteArray& shownBytes)
 {
     if (typed == platform::fromAnsi(shownBytes))
         return shownBytes;
-    return platform::toAnsi(withoutLeadingBlanks(typed));
+    return typedName(typed);
 }
 
 } // namespace
@@ -73,8 +74,12 @@ void Tlinkbarfrm::ToolButton1Click()
     category = selectedNode();
     if (category == nullptr)
         return;
-    const AddressBook::AddResult added = m_book.AddEntry(
-        category, platform::toAnsi(withoutLeadingBlanks(name)), platform::toAnsi(Form2->address()));
+    addEntry(category, typedName(name), platform::toAnsi(Form2->address()));
+}
+
+void Tlinkbarfrm::addEntry(Node* category, const QByteArray& name, const QByteArray& address)
+{
+    const AddressBook::AddResult added = m_book.AddEntry(category, name, address);
     if (added.node != nullptr)
         selectNode(added.node);
     if (!added.status)
@@ -205,12 +210,7 @@ bool Tlinkbarfrm::TreeView1MouseDown(QMouseEvent* event)
     if (!(event->buttons() & (Qt::RightButton | Qt::MiddleButton)))
         return false;
 
-    // The row counts across the whole width, also beside a text that is narrower than the tree.
-    const QHeaderView* header = TreeView1->header();
-    const int columnLeft = header->sectionViewportPosition(0);
-    const int columnRight = columnLeft + std::max(1, header->sectionSize(0)) - 1;
-    const QModelIndex index =
-        TreeView1->indexAt(QPoint(std::clamp(pos.x(), columnLeft, columnRight), pos.y()));
+    const QModelIndex index = treeRowAt(pos);
     if (index.isValid())
         TreeView1->setCurrentIndex(index);
     else
@@ -223,11 +223,20 @@ bool Tlinkbarfrm::TreeView1MouseDown(QMouseEvent* event)
     return true;
 }
 
-// The Favorites category is rebuilt from the Favorites folder on every refresh: its name
-// (and any node of the same name) is not edited in place.
+// The Favorites category is rebuilt on every refresh: its name (and any node of the same name)
+// is not edited in place.
 bool Tlinkbarfrm::TreeView1Editing(const Node* node)
 {
-    return node != nullptr && node->text() != favorites::favoritesCategoryName();
+    return node != nullptr && !favorites::isFavoritesCategory(node);
+}
+
+QModelIndex Tlinkbarfrm::treeRowAt(const QPoint& pos) const
+{
+    // The row counts across the whole width, also beside a text that is narrower than the tree.
+    const QHeaderView* header = TreeView1->header();
+    const int columnLeft = header->sectionViewportPosition(0);
+    const int columnRight = columnLeft + std::max(1, header->sectionSize(0)) - 1;
+    return TreeView1->indexAt(QPoint(std::clamp(pos.x(), columnLeft, columnRight), pos.y()));
 }
 
 bool Tlinkbarfrm::TreeView1Edited(Node* node, const QString& text)

@@ -5,6 +5,7 @@
 
 #include "ui/Fonts.h"
 #include "ui/ImageLists.h"
+#include "ui/StripCaptions.h"
 #include "ui/TreeModel.h"
 
 #include <QAction>
@@ -21,7 +22,6 @@ namespace linkbar::ui {
 namespace {
 
 const char kTitle[] = "Orvane网址邮件收藏";
-const char kDragCaption[] = "拖动调整高度";
 
 const QColor kStripColour(142, 173, 37);
 const QColor kTreeColour(206, 232, 255);
@@ -114,6 +114,55 @@ QToolButton* makeToolButton(Form& form, QWidget* toolBar, const Command& command
     return button;
 }
 
+// The tool bar: the tool buttons of kCommands, in the order of their slots.
+QWidget* makeToolBar(Form& form, QWidget* parent)
+{
+    auto* toolBar = new QWidget(parent);
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar->setFixedHeight(kToolBarHeight);
+    auto* bar = new QHBoxLayout(toolBar);
+    const int pad = (kToolBarHeight - kToolButtonHeight) / 2;
+    bar->setContentsMargins(0, pad, 0, kToolBarHeight - kToolButtonHeight - pad);
+    bar->setSpacing(0);
+    for (int slot = 0; const Command* command = toolCommandAt(slot); ++slot) {
+        form.*command->toolField = makeToolButton(form, toolBar, *command);
+        bar->addWidget(form.*command->toolField);
+    }
+    bar->addStretch(1);
+    return toolBar;
+}
+
+// The tree as it looks and takes the mouse, before it shows the book.
+QTreeView* makeTree(QWidget* parent)
+{
+    auto* tree = new QTreeView(parent);
+    tree->setObjectName(QStringLiteral("TreeView1"));
+    tree->setHeaderHidden(true);
+    tree->setIndentation(kIndent);
+    tree->setIconSize(QSize(ImageLists::kSize, ImageLists::kSize));
+    tree->setUniformRowHeights(true);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    // F2 reaches the editor through the Rename command's shortcut, with no modifier held.
+    tree->setEditTriggers(QAbstractItemView::SelectedClicked);
+    tree->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    // Texts wider than the tree scroll sideways; the tool tip shows a text that does not fit.
+    tree->setTextElideMode(Qt::ElideNone);
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The column is as wide as the rows in sight need: measuring every row of a large book
+    // would cost more than the whole rest of the start.
+    tree->header()->setResizeContentsPrecision(0);
+    QPalette pal = tree->palette();
+    pal.setColor(QPalette::Base, kTreeColour);
+    tree->setPalette(pal);
+    // Only the selected node's text is highlighted, not its row's indentation and picture.
+    tree->setStyleSheet(QStringLiteral("QTreeView { show-decoration-selected: 0; }"));
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    // When the side bar gets low the tree gives up its room first, down to nothing.
+    tree->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    return tree;
+}
+
 } // namespace
 
 void Tlinkbarfrm::createControls()
@@ -146,44 +195,11 @@ void Tlinkbarfrm::createControls()
     inner->setContentsMargins(0, 0, 0, 0);
     inner->setSpacing(0);
 
-    ToolBar1 = new QWidget(Panel2);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setFixedHeight(kToolBarHeight);
-    auto* bar = new QHBoxLayout(ToolBar1);
-    const int pad = (kToolBarHeight - kToolButtonHeight) / 2;
-    bar->setContentsMargins(0, pad, 0, kToolBarHeight - kToolButtonHeight - pad);
-    bar->setSpacing(0);
-    for (int slot = 0; const Command* command = toolCommandAt(slot); ++slot) {
-        this->*command->toolField = makeToolButton(*this, ToolBar1, *command);
-        bar->addWidget(this->*command->toolField);
-    }
-    bar->addStretch(1);
+    ToolBar1 = makeToolBar(*this, Panel2);
     inner->addWidget(ToolBar1);
 
-    TreeView1 = new QTreeView(Panel2);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
-    TreeView1->setIndentation(kIndent);
-    TreeView1->setIconSize(QSize(ImageLists::kSize, ImageLists::kSize));
-    TreeView1->setUniformRowHeights(true);
-    TreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    // F2 reaches the editor through the Rename command's shortcut, with no modifier held.
-    TreeView1->setEditTriggers(QAbstractItemView::SelectedClicked);
-    TreeView1->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
-    // Texts wider than the tree scroll sideways; the tool tip shows a text that does not fit.
-    TreeView1->setTextElideMode(Qt::ElideNone);
-    TreeView1->header()->setStretchLastSection(false);
-    TreeView1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    // The column is as wide as the rows in sight need: measuring every row of a large book
-    // would cost more than the whole rest of the start.
-    TreeView1->header()->setResizeContentsPrecision(0);
-    QPalette treePal = TreeView1->palette();
-    treePal.setColor(QPalette::Base, kTreeColour);
-    TreeView1->setPalette(treePal);
-    // Only the selected node's text is highlighted, not its row's indentation and picture.
-    TreeView1->setStyleSheet(QStringLiteral("QTreeView { show-decoration-selected: 0; }"));
+    TreeView1 = makeTree(Panel2);
     TreeView1->setModel(m_model.get());
-    TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
     // The menu key opens the menu over the tree; a right click opens it at the pointer.
     connect(TreeView1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { showPopupMenu(TreeView1->viewport()->mapToGlobal(pos)); });
@@ -191,8 +207,6 @@ void Tlinkbarfrm::createControls()
             &Tlinkbarfrm::singleExpand);
     TreeView1->installEventFilter(this);
     TreeView1->viewport()->installEventFilter(this);
-    // When the side bar gets low the tree gives up its room first, down to nothing.
-    TreeView1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     inner->addWidget(TreeView1, 1);
 
     Panel3 = makeStrip(Panel2, "Panel3", QString::fromUtf8(kDragCaption), kBottomHeight);

@@ -7,6 +7,7 @@
 #include "bookmarks/LinkRule.h"
 #include "favorites/FavoritesCategory.h"
 #include "model/Node.h"
+#include "ui/DropRule.h"
 #include "ui/DroppedLink.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TreeModel.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
-#include <QHeaderView>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QScrollBar>
@@ -25,7 +25,6 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
-#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -45,8 +44,6 @@ const char kCancel[] = "取消";
 constexpr int kProgressDelay = 400;
 // Set on the side bar while a bookmark file is read.
 const char kImporting[] = "importingBookmarks";
-// What the Add command says when the address list cannot take the new line.
-const char kAddEntryFailed[] = "请\"新建分类\"或先选中\"分类\"!";
 
 // A bookmark file larger than this is not read.
 constexpr qint64 kLargestBookmarkFile = qint64{64} * 1024 * 1024;
@@ -55,54 +52,20 @@ constexpr int kOpenDelay = 700;
 // A drag this close to the tree's top or bottom edge scrolls it.
 constexpr int kScrollMargin = 16;
 
-enum class Place { On, Above, Below, Nowhere };
-
-// Where in the tree a point lies: on a row, at its upper or lower edge, or below the last row.
-struct Spot
+// The row under a drop point, and where on it the point lies.
+struct RowSpot
 {
-    QModelIndex index;
-    Place place = Place::Nowhere;
-    bool upperHalf = false;
+    QModelIndex index; // invalid below the last row
+    DropRule::Spot spot;
 };
 
-Spot spotAt(const QTreeView* tree, const QPoint& pos)
+RowSpot spotAt(const QTreeView* tree, const QModelIndex& index, const QPoint& pos)
 {
-    // The row counts across the whole width, also beside a text narrower than the tree.
-    const QHeaderView* header = tree->header();
-    const int left = header->sectionViewportPosition(0);
-    const int right = left + std::max(1, header->sectionSize(0)) - 1;
-    Spot spot;
-    spot.index = tree->indexAt(QPoint(std::clamp(pos.x(), left, right), pos.y()));
-    if (!spot.index.isValid())
-        return spot;
-    const QRect row = tree->visualRect(spot.index);
-    const int margin = std::clamp(row.height() / 4, 2, 12);
-    if (pos.y() < row.top() + margin)
-        spot.place = Place::Above;
-    else if (pos.y() > row.bottom() - margin)
-        spot.place = Place::Below;
-    else
-        spot.place = Place::On;
-    spot.upperHalf = pos.y() <= row.center().y();
-    return spot;
-}
-
-// The Favorites category is rebuilt from the Favorites folder: nothing in it is dragged, and
-// nothing is dropped into it.
-bool inFavorites(const Node* node)
-{
-    for (; node != nullptr; node = node->parent()) {
-        if (node->text() == favorites::favoritesCategoryName())
-            return true;
-    }
-    return false;
-}
-
-Node* categoryOf(Node* node)
-{
-    while (node->parent() != nullptr)
-        node = node->parent();
-    return node;
+    RowSpot at;
+    at.index = index;
+    if (index.isValid())
+        at.spot = DropRule::spotOn(tree->visualRect(index), pos.y());
+    return at;
 }
 
 // The one local file a drag carries, or "".
@@ -132,42 +95,44 @@ bool isBookmarkCandidate(const QString& path)
 
 void Tlinkbarfrm::setUpDrops()
 {
-    m_model->setDragGuard([](const Node* node) { return !inFavorites(node); });
+    m_model->setDragGuard([](const Node* node) { return !favorites::inFavoritesCategory(node); });
     TreeView1->setDragDropMode(QAbstractItemView::DragDrop);
     TreeView1->setDefaultDropAction(Qt::MoveAction);
     // The side bar marks the place itself: its rules are not the tree's.
     TreeView1->setDropIndicatorShown(false);
-    m_dropMark = new QFrame(TreeView1->viewport());
-    m_dropMark->setObjectName(QStringLiteral("DropMark"));
-    m_dropMark->setFrameStyle(QFrame::Box | QFrame::Plain);
-    m_dropMark->setLineWidth(1);
-    m_dropMark->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_dropMark->hide();
+    m_drop.mark = new QFrame(TreeView1->viewport());
+    m_drop.mark->setObjectName(QStringLiteral("DropMark"));
+    m_drop.mark->setFrameStyle(QFrame::Box | QFrame::Plain);
+    m_drop.mark->setLineWidth(1);
+    m_drop.mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_drop.mark->hide();
 }
 
 bool Tlinkbarfrm::TreeView1DragOver(const QMimeData* mime, const QPoint& pos)
 {
-    if (Node* node = m_model->draggedNode(mime))
-        return dropNode(node, pos, false);
-    const QString file = droppedFile(mime);
-    if (!file.isEmpty() && isBookmarkCandidate(file))
-        return dropBookmarkFile(file, false);
-    return dropLink(mime, pos, false);
+    return dropOn(mime, pos, DropStep::Check);
 }
 
 bool Tlinkbarfrm::TreeView1DragDrop(const QMimeData* mime, const QPoint& pos)
 {
+    return dropOn(mime, pos, DropStep::Take);
+}
+
+// The one place that tells the kinds of drop apart: a node of this tree, a bookmark file, or a
+// link.
+bool Tlinkbarfrm::dropOn(const QMimeData* mime, const QPoint& pos, DropStep step)
+{
     if (Node* node = m_model->draggedNode(mime))
-        return dropNode(node, pos, true);
+        return dropNode(node, pos, step);
     const QString file = droppedFile(mime);
     if (!file.isEmpty() && isBookmarkCandidate(file))
-        return dropBookmarkFile(file, true);
-    return dropLink(mime, pos, true);
+        return dropBookmarkFile(file, step);
+    return dropLink(mime, pos, step);
 }
 
 // A link becomes the last entry of the category at the drop point (the selected one below the
 // last row), just as the Add command adds one, and is selected.
-bool Tlinkbarfrm::dropLink(const QMimeData* mime, const QPoint& pos, bool commit)
+bool Tlinkbarfrm::dropLink(const QMimeData* mime, const QPoint& pos, DropStep step)
 {
     const std::optional<DroppedLink> link = DroppedLink::from(mime);
     if (!link)
@@ -175,78 +140,36 @@ bool Tlinkbarfrm::dropLink(const QMimeData* mime, const QPoint& pos, bool commit
     const QByteArray address = bookmarks::linkAddress(link->url);
     if (address.isEmpty())
         return false;
-    const Spot spot = spotAt(TreeView1, pos);
-    Node* target = spot.index.isValid() ? m_model->nodeAt(spot.index) : selectedNode();
-    if (target == nullptr)
+    const QModelIndex under = treeRowAt(pos);
+    Node* category =
+        DropRule::linkCategory(under.isValid() ? m_model->nodeAt(under) : selectedNode());
+    if (category == nullptr)
         return false;
-    Node* category = categoryOf(target);
-    if (inFavorites(category))
-        return false;
-    if (!commit)
+    if (step == DropStep::Check)
         return true;
 
     selectNode(category);
     TreeView1->expand(m_model->indexOf(category));
-    const AddressBook::AddResult added =
-        m_book.AddEntry(category, bookmarks::linkName(link->title, address), address);
-    if (added.node != nullptr)
-        selectNode(added.node);
-    if (!added.status)
-        m_services.messageBoxes->showNotice(this, QString::fromUtf8(kAddEntryFailed));
+    addEntry(category, bookmarks::linkName(link->title, address), address);
     return true;
 }
 
-// An entry moves onto a category (its last entry) or between two entries (that place), a
-// category between two categories or below the last row (the last category). The node keeps
-// its subtree and its lines.
-bool Tlinkbarfrm::dropNode(Node* node, const QPoint& pos, bool commit)
+// The node moves where DropRule says, keeping its subtree and its lines.
+bool Tlinkbarfrm::dropNode(Node* node, const QPoint& pos, DropStep step)
 {
-    if (inFavorites(node))
+    const RowSpot at = spotAt(TreeView1, treeRowAt(pos), pos);
+    DropRule::Target target;
+    target.node = at.index.isValid() ? m_model->nodeAt(at.index) : nullptr;
+    target.spot = at.spot;
+    target.open = TreeView1->isExpanded(at.index);
+    const std::optional<DropRule::Landing> landing =
+        DropRule::moveTo(node, target, m_book.categoryCount());
+    if (!landing)
         return false;
-    const Spot spot = spotAt(TreeView1, pos);
-    Node* target = spot.index.isValid() ? m_model->nodeAt(spot.index) : nullptr;
-    Node* parent = nullptr;
-    int row = 0; // counted while the node still stands in its place
-    if (node->isCategory()) {
-        if (target == nullptr)
-            row = m_book.categoryCount();
-        else if (!target->isCategory() || spot.place == Place::On)
-            return false;
-        else
-            row = target->row() + (spot.place == Place::Below ? 1 : 0);
-    } else {
-        if (target == nullptr)
-            return false;
-        if (target->isCategory()) {
-            if (spot.place == Place::On) {
-                parent = target;
-                row = target->childCount();
-            } else if (spot.place == Place::Below && target->childCount() > 0 &&
-                       TreeView1->isExpanded(spot.index)) {
-                parent = target;
-                row = 0;
-            } else {
-                return false;
-            }
-        } else {
-            parent = target->parent();
-            const bool before =
-                spot.place == Place::Above || (spot.place == Place::On && spot.upperHalf);
-            row = target->row() + (before ? 0 : 1);
-        }
-        if (inFavorites(parent))
-            return false;
-        for (const Node* p = parent; p != nullptr; p = p->parent()) {
-            if (p == node)
-                return false;
-        }
-    }
-    if (node->parent() == parent && row > node->row())
-        --row;
-    if (!commit)
+    if (step == DropStep::Check)
         return true;
 
-    const Status moved = m_book.MoveNode(node, parent, row);
+    const Status moved = m_book.MoveNode(node, landing->parent, landing->row);
     if (!moved) {
         showException(moved.message());
         return false;
@@ -284,23 +207,11 @@ void readBookmarkFile(const QString& path, FileImport& out)
     out.cut = parsed->cut;
 }
 
-} // namespace
-
-// A bookmark file is imported after one question; a page that is not one is refused. The file
-// is read on a worker thread, with a progress bar when that takes more than a moment; the bar
-// goes on repainting and docking meanwhile, and takes no other file until it is done.
-bool Tlinkbarfrm::dropBookmarkFile(const QString& path, bool commit)
+// Reads the file on a worker thread, with a progress bar under `parent` when that takes more
+// than a moment; events go on being handled meanwhile. Nothing when the user cancelled: the
+// worker ends on its own, and what it read is dropped.
+std::shared_ptr<const FileImport> readWithProgress(QWidget* parent, const QString& path)
 {
-    if (property(kImporting).toBool())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    if (!commit)
-        return bookmarks::BookmarkFile::looksLikeOne(file.read(256));
-    file.close();
-
-    setProperty(kImporting, true);
     auto read = std::make_shared<FileImport>();
     auto done = std::make_shared<std::atomic<bool>>(false);
     QThread* worker = QThread::create([read, done, path] {
@@ -309,14 +220,14 @@ bool Tlinkbarfrm::dropBookmarkFile(const QString& path, bool commit)
     });
     QEventLoop wait;
     QProgressDialog progress(QString::fromUtf8(kReadingBookmarks), QString::fromUtf8(kCancel), 0, 0,
-                             this);
+                             parent);
     progress.setObjectName(QStringLiteral("BookmarkProgress"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(kProgressDelay);
     progress.setAutoReset(false);
-    connect(worker, &QThread::finished, &wait, &QEventLoop::quit);
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    connect(&progress, &QProgressDialog::canceled, &wait, &QEventLoop::quit);
+    QObject::connect(worker, &QThread::finished, &wait, &QEventLoop::quit);
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    QObject::connect(&progress, &QProgressDialog::canceled, &wait, &QEventLoop::quit);
     QTimer::singleShot(kProgressDelay, &progress, [&progress, done] {
         if (!done->load())
             progress.show();
@@ -325,44 +236,70 @@ bool Tlinkbarfrm::dropBookmarkFile(const QString& path, bool commit)
     if (!done->load())
         wait.exec();
     progress.hide();
-    setProperty(kImporting, false);
-    // Cancelled: the worker ends on its own, and what it read is dropped.
-    if (!done->load() || !read->import || read->import->entryCount() == 0)
-        return false;
+    if (!done->load())
+        return nullptr;
+    return read;
+}
 
-    const bookmarks::BookmarkImport& import = *read->import;
+// "导入 N 个书签?", with what limits left out of the file.
+QString importQuestion(const FileImport& read)
+{
     QString question = QString::fromUtf8(kImportQuestionStart) +
-                       QString::number(import.entryCount()) + QString::fromUtf8(kImportQuestionEnd);
-    if (read->flattened)
+                       QString::number(read.import->entryCount()) +
+                       QString::fromUtf8(kImportQuestionEnd);
+    if (read.flattened)
         question += QString::fromUtf8(kFlattenedNote)
                         .arg(bookmarks::BookmarkFile::kDeepestFolder)
                         .arg(bookmarks::BookmarkFile::kMostFolders);
-    if (read->cut)
+    if (read.cut)
         question += QString::fromUtf8(kCutNote).arg(bookmarks::BookmarkFile::kMostLinks);
-    if (m_services.messageBoxes->askYesNo(this, question) != MessageBoxes::Answer::Yes)
+    return question;
+}
+
+} // namespace
+
+// A bookmark file is imported after one question; a page that is not one is refused. The bar
+// goes on repainting and docking while the file is read, and takes no other file until it is
+// done. Taken after the drag, the question waits until the drag has ended: the program it came
+// from is waiting for the drop's answer.
+bool Tlinkbarfrm::dropBookmarkFile(const QString& path, DropStep step)
+{
+    if (property(kImporting).toBool())
         return false;
-    const AddressBook::AddResult added = import.addTo(m_book);
-    if (added.node != nullptr) {
-        selectNode(added.node);
-        TreeView1->scrollTo(m_model->indexOf(added.node));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    if (step != DropStep::Take) {
+        const bool taken = bookmarks::BookmarkFile::looksLikeOne(file.read(256));
+        if (taken && step == DropStep::TakeAfterDrag)
+            QTimer::singleShot(0, this, [this, path] { dropBookmarkFile(path, DropStep::Take); });
+        return taken;
     }
-    if (!added.status)
-        showException(added.status.message());
+    file.close();
+
+    setProperty(kImporting, true);
+    const std::shared_ptr<const FileImport> read = readWithProgress(this, path);
+    setProperty(kImporting, false);
+    if (read == nullptr || !read->import || read->import->entryCount() == 0)
+        return false;
+    if (m_services.messageBoxes->askYesNo(this, importQuestion(*read)) != MessageBoxes::Answer::Yes)
+        return false;
+    showImported(read->import->addTo(m_book));
     return true;
 }
 
 void Tlinkbarfrm::showDropMark(const QMimeData* mime, const QPoint& pos, bool taken)
 {
-    const Spot spot = spotAt(TreeView1, pos);
+    const RowSpot at = spotAt(TreeView1, treeRowAt(pos), pos);
     const bool moving = m_model->draggedNode(mime) != nullptr;
     QWidget* viewport = TreeView1->viewport();
     QRect mark;
-    if (taken && spot.index.isValid()) {
-        const QRect row = TreeView1->visualRect(spot.index);
+    if (taken && at.index.isValid()) {
+        const QRect row = TreeView1->visualRect(at.index);
         const int width = viewport->width();
-        if (!moving || spot.place == Place::On)
+        if (!moving || at.spot.place == DropRule::Place::On)
             mark = QRect(0, row.top(), width, row.height());
-        else if (spot.place == Place::Above)
+        else if (at.spot.place == DropRule::Place::Above)
             mark = QRect(0, row.top() - 1, width, 2);
         else
             mark = QRect(0, row.bottom(), width, 2);
@@ -374,93 +311,95 @@ void Tlinkbarfrm::showDropMark(const QMimeData* mime, const QPoint& pos, bool ta
         mark = QRect(0, TreeView1->visualRect(last).bottom(), viewport->width(), 2);
     }
     if (mark.isNull()) {
-        m_dropMark->hide();
+        m_drop.mark->hide();
         return;
     }
-    m_dropMark->setGeometry(mark);
-    m_dropMark->show();
-    m_dropMark->raise();
+    m_drop.mark->setGeometry(mark);
+    m_drop.mark->show();
+    m_drop.mark->raise();
 }
 
 bool Tlinkbarfrm::treeDragEvent(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto* drag = static_cast<QDragMoveEvent*>(event);
-        const QPoint pos = drag->position().toPoint();
-        const QMimeData* mime = drag->mimeData();
-
-        // Near an edge the tree scrolls; resting on a closed branch opens it.
-        QScrollBar* bar = TreeView1->verticalScrollBar();
-        if (pos.y() < kScrollMargin)
-            bar->setValue(bar->value() - bar->singleStep());
-        else if (pos.y() > TreeView1->viewport()->height() - kScrollMargin)
-            bar->setValue(bar->value() + bar->singleStep());
-        const QModelIndex under = TreeView1->indexAt(pos);
-        if (under != m_dragHover) {
-            m_dragHover = under;
-            const QPersistentModelIndex rest = under;
-            QTimer::singleShot(kOpenDelay, this, [this, rest] {
-                if (rest.isValid() && rest == m_dragHover)
-                    TreeView1->expand(rest);
-            });
-        }
-
-        const bool internal = m_model->draggedNode(mime) != nullptr;
-        const bool taken = TreeView1DragOver(mime, pos);
-        showDropMark(mime, pos, taken);
-        // Taking a drag at all: a node of this tree, a link, a file; where it may land is told
-        // move by move.
-        const bool wanted = internal || !droppedFile(mime).isEmpty() || DroppedLink::from(mime);
-        if (event->type() == QEvent::DragEnter ? wanted : taken) {
-            const Qt::DropActions possible = drag->possibleActions();
-            drag->setDropAction(internal                    ? Qt::MoveAction
-                                : possible & Qt::CopyAction ? Qt::CopyAction
-                                : possible & Qt::LinkAction ? Qt::LinkAction
-                                                            : drag->proposedAction());
-            drag->accept();
-            if (!taken)
-                drag->setDropAction(Qt::IgnoreAction);
-        } else {
-            drag->ignore();
-        }
+    case QEvent::DragMove:
+        dragMoved(static_cast<QDragMoveEvent*>(event), event->type() == QEvent::DragEnter);
         return true;
-    }
     case QEvent::DragLeave:
-        m_dropMark->hide();
-        m_dragHover = QPersistentModelIndex();
+        endDrag();
         return true;
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        m_dropMark->hide();
-        m_dragHover = QPersistentModelIndex();
-        const QMimeData* mime = drop->mimeData();
-        const bool internal = m_model->draggedNode(mime) != nullptr;
-        const QString file = internal ? QString() : droppedFile(mime);
-        bool taken = false;
-        if (!file.isEmpty() && isBookmarkCandidate(file)) {
-            // The question waits until the drag has ended: the program it came from is waiting.
-            taken = dropBookmarkFile(file, false);
-            if (taken)
-                QTimer::singleShot(0, this, [this, file] { dropBookmarkFile(file, true); });
-        } else {
-            taken = TreeView1DragDrop(mime, drop->position().toPoint());
-        }
-        if (taken) {
-            drop->setDropAction(internal ? Qt::MoveAction
-                                : drop->possibleActions() & Qt::CopyAction
-                                    ? Qt::CopyAction
-                                    : drop->proposedAction());
-            drop->accept();
-        } else {
-            drop->ignore();
-        }
+    case QEvent::Drop:
+        endDrag();
+        dropped(static_cast<QDropEvent*>(event));
         return true;
-    }
     default:
         return false;
     }
+}
+
+void Tlinkbarfrm::dragMoved(QDragMoveEvent* drag, bool entering)
+{
+    const QPoint pos = drag->position().toPoint();
+    const QMimeData* mime = drag->mimeData();
+    followDrag(pos);
+    const bool internal = m_model->draggedNode(mime) != nullptr;
+    const bool taken = TreeView1DragOver(mime, pos);
+    showDropMark(mime, pos, taken);
+    // Taking a drag at all: a node of this tree, a link, a file; where it may land is told move
+    // by move.
+    const bool wanted = internal || !droppedFile(mime).isEmpty() || DroppedLink::from(mime);
+    if (!(entering ? wanted : taken)) {
+        drag->ignore();
+        return;
+    }
+    const Qt::DropActions possible = drag->possibleActions();
+    drag->setDropAction(internal                    ? Qt::MoveAction
+                        : possible & Qt::CopyAction ? Qt::CopyAction
+                        : possible & Qt::LinkAction ? Qt::LinkAction
+                                                    : drag->proposedAction());
+    drag->accept();
+    if (!taken)
+        drag->setDropAction(Qt::IgnoreAction);
+}
+
+void Tlinkbarfrm::followDrag(const QPoint& pos)
+{
+    // Near an edge the tree scrolls; resting on a closed branch opens it.
+    QScrollBar* bar = TreeView1->verticalScrollBar();
+    if (pos.y() < kScrollMargin)
+        bar->setValue(bar->value() - bar->singleStep());
+    else if (pos.y() > TreeView1->viewport()->height() - kScrollMargin)
+        bar->setValue(bar->value() + bar->singleStep());
+    const QModelIndex under = TreeView1->indexAt(pos);
+    if (under == m_drop.hover)
+        return;
+    m_drop.hover = under;
+    const QPersistentModelIndex rest = under;
+    QTimer::singleShot(kOpenDelay, this, [this, rest] {
+        if (rest.isValid() && rest == m_drop.hover)
+            TreeView1->expand(rest);
+    });
+}
+
+void Tlinkbarfrm::endDrag()
+{
+    m_drop.mark->hide();
+    m_drop.hover = QPersistentModelIndex();
+}
+
+void Tlinkbarfrm::dropped(QDropEvent* drop)
+{
+    const QMimeData* mime = drop->mimeData();
+    const bool internal = m_model->draggedNode(mime) != nullptr;
+    if (!dropOn(mime, drop->position().toPoint(), DropStep::TakeAfterDrag)) {
+        drop->ignore();
+        return;
+    }
+    drop->setDropAction(internal                                   ? Qt::MoveAction
+                        : drop->possibleActions() & Qt::CopyAction ? Qt::CopyAction
+                                                                   : drop->proposedAction());
+    drop->accept();
 }
 
 } // namespace linkbar::ui
