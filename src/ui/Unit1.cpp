@@ -111,15 +111,15 @@ Tlinkbarfrm::Tlinkbarfrm(const SideBarServices& services, QWidget* parent)
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(kPollInterval);
     connect(Timer2, &QTimer::timeout, this, &Tlinkbarfrm::Timer2Timer);
-    m_positionCheck = new QTimer(this);
-    m_positionCheck->setSingleShot(true);
-    connect(m_positionCheck, &QTimer::timeout, this, &Tlinkbarfrm::checkPosition);
-    m_holdTimeout = new QTimer(this);
-    m_holdTimeout->setSingleShot(true);
-    connect(m_holdTimeout, &QTimer::timeout, this, [this] {
+    m_place.check = new QTimer(this);
+    m_place.check->setSingleShot(true);
+    connect(m_place.check, &QTimer::timeout, this, &Tlinkbarfrm::checkPosition);
+    m_hold.timeout = new QTimer(this);
+    m_hold.timeout->setSingleShot(true);
+    connect(m_hold.timeout, &QTimer::timeout, this, [this] {
         // The pointer did not come: docking goes on as before; once it came, its leaving ends
         // the hold.
-        if (!m_heldPointerCame)
+        if (!m_hold.pointerCame)
             endHold();
     });
 
@@ -283,7 +283,7 @@ void Tlinkbarfrm::showEvent(QShowEvent* event)
         // manager places a new window in steps; a second look catches a late one. Where the
         // window system keeps no position of its own there is nothing to wait for.
         if (!platform::serverWindowPosition(windowHandle()))
-            m_positionKnown = true;
+            m_place.known = true;
         for (const int ms : kPositionChecksMs)
             QTimer::singleShot(ms, this, &Tlinkbarfrm::checkPosition);
     }

@@ -248,40 +248,58 @@ private:
     void showFromStrip(int top);
     // Makes the window system's idea of where the window is the program's own, where they differ.
     void checkPosition();
-    Qt::MouseButton m_dragButton = Qt::NoButton; // the button dragging by the title strip
-    QPoint m_dragStart;                          // where the pointer was pressed
-    QPoint m_dragOffset;                         // pointer position less the window's
-    bool m_systemMove = false;                   // the window manager was asked to move it
-    // The top edge as the window system last reported it. A move the program asks for is only
-    // a request: a window manager may place the window elsewhere, or leave it where it is.
-    std::optional<int> m_reportedTop;
-    // The native window's position is worth reading: the window system has answered a look at
-    // it (checkPosition), or keeps no position apart from the toolkit's. Before that, a window
-    // manager that is still placing the new window may have left it at 0, 0.
-    bool m_positionKnown = false;
     void windowSystemMoved(const QPoint& pos);
-    // The pointer as the window system last reported it inside the side bar, to a fraction of a
-    // pixel; nothing once it has left.
-    std::optional<QPointF> m_pointerInside;
     void windowSystemPointer(QEvent* event);
     // The pointer's position, in the pixel it lies in.
     QPoint pointerPosition() const;
-    // Pointer watch: ticks in a row that found nothing changed, and what the last one found.
-    int m_quietTicks = 0;
-    bool m_wasOver = false;
-    int m_lastTop = 0;
     // Back to watching closely, from now on.
     void watchPointerClosely();
+    void endHold();
+    // A drag by the title strip.
+    struct TitleDrag
+    {
+        Qt::MouseButton button = Qt::NoButton; // the button dragging, none between drags
+        QPoint start;                          // where the pointer was pressed
+        QPoint offset;                         // pointer position less the window's
+        bool systemMove = false;               // the window manager was asked to move it
+    };
+    TitleDrag m_titleDrag;
+    // Where the window system has the window. A move the program asks for is only a request: a
+    // window manager may place the window elsewhere, or leave it where it is.
+    struct WindowPlace
+    {
+        std::optional<int> reportedTop; // the top edge as the window system last reported it
+        // The native window's position is worth reading: the window system has answered a
+        // look at it (checkPosition), or keeps no position apart from the toolkit's. Before
+        // that, a window manager that is still placing the new window may have left it at 0, 0.
+        bool known = false;
+        QTimer* check = nullptr; // the next look
+        int fixes = 0;           // in a row, since the last docking move
+    };
+    WindowPlace m_place;
+    // The pointer watch (Timer1): the pointer as the window system last reported it inside the
+    // side bar, to a fraction of a pixel (nothing once it has left); ticks in a row that found
+    // nothing changed, and what the last one found.
+    struct PointerWatch
+    {
+        std::optional<QPointF> inside;
+        int quietTicks = 0;
+        bool wasOver = false;
+        int lastTop = 0;
+    };
+    PointerWatch m_watch;
+    // Docked at the edge.
     bool m_hidden = false; // shrunk to the strip at the top edge
     int m_shownHeight = 0; // the height to give back when it shows again
-    QTimer* m_positionCheck = nullptr;
-    int m_positionFixes = 0; // in a row, since the last docking move
     // Brought into view by a later start: held there until the pointer has come and gone, or
     // until the hold times out without it.
-    bool m_held = false;
-    bool m_heldPointerCame = false;
-    QTimer* m_holdTimeout = nullptr;
-    void endHold();
+    struct Hold
+    {
+        bool on = false;
+        bool pointerCame = false;
+        QTimer* timeout = nullptr;
+    };
+    Hold m_hold;
 
     // Drags and drops (Unit1Drops.cpp).
     // How far a drop goes: whether it would be taken there, or taking it. Taken after the drag,

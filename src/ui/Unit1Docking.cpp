@@ -9,6 +9,7 @@
 #include "ui/Unit1.h"
 
 #include "platform/WindowServer.h"
+#include "ui/StripCaptions.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -46,7 +47,6 @@ constexpr int kPositionCheckMs = 300;
 // keeps the window elsewhere than it says.
 constexpr int kMostPositionFixes = 3;
 
-const char kDragCaption[] = "拖动调整高度";
 const char kRestoreCaption[] = "右击恢复大小";
 
 } // namespace
@@ -54,9 +54,9 @@ const char kRestoreCaption[] = "右击恢复大小";
 int Tlinkbarfrm::windowTop() const
 {
     // The native window's position is the one the window system last reported.
-    if (const QWindow* handle = windowHandle(); handle && m_positionKnown)
+    if (const QWindow* handle = windowHandle(); handle && m_place.known)
         return handle->y();
-    return m_reportedTop.value_or(y());
+    return m_place.reportedTop.value_or(y());
 }
 
 QRect Tlinkbarfrm::windowRect() const
@@ -109,8 +109,8 @@ void Tlinkbarfrm::applyDocking(DockingRule::Move decision, const QRect& monitor)
     case DockingRule::Move::None:
         return;
     }
-    m_positionFixes = 0;
-    m_positionCheck->start(kPositionCheckMs);
+    m_place.fixes = 0;
+    m_place.check->start(kPositionCheckMs);
 }
 
 void Tlinkbarfrm::hideToStrip(int edge)
@@ -149,26 +149,26 @@ void Tlinkbarfrm::showFromStrip(int top)
 void Tlinkbarfrm::checkPosition()
 {
     QWindow* handle = windowHandle();
-    if (m_dragButton != Qt::NoButton && !m_systemMove) {
+    if (m_titleDrag.button != Qt::NoButton && !m_titleDrag.systemMove) {
         // While the title strip drags, the server answers each move a little later than it was
         // asked for: a look then would take the drag back. The look waits for the release.
-        m_positionCheck->start(kPositionCheckMs);
+        m_place.check->start(kPositionCheckMs);
         return;
     }
     const std::optional<QPoint> server = platform::serverWindowPosition(handle);
-    m_positionKnown = true;
+    m_place.known = true;
     if (!server || (*server == pos() && *server == handle->position()))
         return;
     // A window manager moved the window without telling the toolkit, which goes on reckoning
     // from where it thinks the window is (drops, the pointer watch and the menu all do). One
     // real move that the manager answers teaches it the true place: a pixel down and back.
-    m_reportedTop = server->y();
+    m_place.reportedTop = server->y();
     handle->setPosition(*server + QPoint(0, 1));
     handle->setPosition(*server);
     move(*server);
     // The answer comes later: a look then makes sure it came.
-    if (++m_positionFixes < kMostPositionFixes)
-        m_positionCheck->start(kPositionCheckMs);
+    if (++m_place.fixes < kMostPositionFixes)
+        m_place.check->start(kPositionCheckMs);
 }
 
 void Tlinkbarfrm::windowSystemPointer(QEvent* event)
@@ -176,10 +176,10 @@ void Tlinkbarfrm::windowSystemPointer(QEvent* event)
     switch (event->type()) {
     case QEvent::Enter:
     case QEvent::MouseMove:
-        m_pointerInside = static_cast<QSinglePointEvent*>(event)->globalPosition();
+        m_watch.inside = static_cast<QSinglePointEvent*>(event)->globalPosition();
         break;
     case QEvent::Leave:
-        m_pointerInside.reset();
+        m_watch.inside.reset();
         break;
     default:
         break;
@@ -193,22 +193,22 @@ QPoint Tlinkbarfrm::pointerPosition() const
     // pixels, which rounds to the pixel below the side bar. Where the window system's last
     // report inside the side bar still stands, its fraction tells the pixel the pointer is in.
     const QPoint rounded = QCursor::pos();
-    if (m_pointerInside && m_pointerInside->toPoint() == rounded)
-        return QPoint(qFloor(m_pointerInside->x()), qFloor(m_pointerInside->y()));
+    if (m_watch.inside && m_watch.inside->toPoint() == rounded)
+        return QPoint(qFloor(m_watch.inside->x()), qFloor(m_watch.inside->y()));
     return rounded;
 }
 
 void Tlinkbarfrm::Timer1Timer()
 {
     const bool reallyOver = pointerOver(pointerPosition());
-    if (m_held) {
+    if (m_hold.on) {
         if (reallyOver)
-            m_heldPointerCame = true;
-        else if (m_heldPointerCame)
+            m_hold.pointerCame = true;
+        else if (m_hold.pointerCame)
             endHold();
     }
     // Held in view, the side bar counts the pointer as over it.
-    const bool over = reallyOver || m_held;
+    const bool over = reallyOver || m_hold.on;
     const QRect monitor = monitorArea();
     int top = windowTop() - monitor.top();
     if (m_hidden && top != 0) {
@@ -233,12 +233,12 @@ void Tlinkbarfrm::Timer1Timer()
     // Docked and settled (hidden with the pointer away, or shown with the pointer on it): the
     // window system's enter and leave events wake the watch, and a slow tick catches whatever
     // such an event may miss.
-    const bool settled = over == m_wasOver && top == m_lastTop && !Timer2->isActive();
-    m_wasOver = over;
-    m_lastTop = top;
+    const bool settled = over == m_watch.wasOver && top == m_watch.lastTop && !Timer2->isActive();
+    m_watch.wasOver = over;
+    m_watch.lastTop = top;
     if (!settled)
         watchPointerClosely();
-    else if (++m_quietTicks == kTicksBeforeQuiet)
+    else if (++m_watch.quietTicks == kTicksBeforeQuiet)
         Timer1->setInterval(kQuietPollInterval);
 }
 
@@ -248,9 +248,9 @@ void Tlinkbarfrm::bringIntoView()
     raise();
     const QRect monitor = monitorArea();
     if (windowTop() - monitor.top() <= DockingRule::kDockDistance) {
-        m_held = true;
-        m_heldPointerCame = false;
-        m_holdTimeout->start(kHoldMs);
+        m_hold.on = true;
+        m_hold.pointerCame = false;
+        m_hold.timeout->start(kHoldMs);
         Timer2->stop();
         applyDocking(DockingRule::Move::Show, monitor);
     }
@@ -262,14 +262,14 @@ void Tlinkbarfrm::bringIntoView()
 
 void Tlinkbarfrm::endHold()
 {
-    m_held = false;
-    m_holdTimeout->stop();
+    m_hold.on = false;
+    m_hold.timeout->stop();
     watchPointerClosely();
 }
 
 void Tlinkbarfrm::watchPointerClosely()
 {
-    m_quietTicks = 0;
+    m_watch.quietTicks = 0;
     if (Timer1->interval() != kPollInterval || !Timer1->isActive()) {
         Timer1->setInterval(kPollInterval);
         Timer1->start();
@@ -297,7 +297,7 @@ void Tlinkbarfrm::leaveEvent(QEvent* event)
 void Tlinkbarfrm::Timer2Timer()
 {
     const QRect monitor = monitorArea();
-    if (!m_held)
+    if (!m_hold.on)
         applyDocking(DockingRule::decide(windowTop() - monitor.top(), m_hidden, false), monitor);
     // Hidden now, or undocked: further ticks would change nothing until Timer1 finds the
     // side bar somewhere else.
@@ -313,24 +313,24 @@ void Tlinkbarfrm::moveEvent(QMoveEvent* event)
 
 void Tlinkbarfrm::windowSystemMoved(const QPoint& pos)
 {
-    m_reportedTop = pos.y();
+    m_place.reportedTop = pos.y();
     watchPointerClosely();
 }
 
 void Tlinkbarfrm::Panel1MouseDown(QMouseEvent* event)
 {
-    if (m_dragButton != Qt::NoButton) {
+    if (m_titleDrag.button != Qt::NoButton) {
         // A press while a drag is on: only a move the window manager carried out ends without
         // the title strip seeing the release.
-        if (!m_systemMove)
+        if (!m_titleDrag.systemMove)
             return;
-        m_dragButton = Qt::NoButton;
+        m_titleDrag.button = Qt::NoButton;
     }
-    m_dragButton = event->button();
-    m_dragStart = event->globalPosition().toPoint();
+    m_titleDrag.button = event->button();
+    m_titleDrag.start = event->globalPosition().toPoint();
     // Where the press landed inside the window, as the window system gives it along with the
     // press: right even while the window's own idea of its position lags behind.
-    m_dragOffset = Panel1->mapTo(this, event->position().toPoint());
+    m_titleDrag.offset = Panel1->mapTo(this, event->position().toPoint());
     // The window manager's own move follows the left button only: it would wait for a release
     // of that button, whichever was pressed.
     // The manager starts its move from where the toolkit says the pointer went down, reckoned
@@ -339,36 +339,37 @@ void Tlinkbarfrm::Panel1MouseDown(QMouseEvent* event)
     // screen's corner. The title strip moves the window itself then; the manager's answer to
     // that move puts the idea right.
     QWindow* handle = windowHandle();
-    m_systemMove = event->button() == Qt::LeftButton && handle &&
-                   platform::serverWindowPosition(handle).value_or(handle->position()) ==
-                       handle->position() &&
-                   handle->startSystemMove();
-    if (!m_systemMove)
+    m_titleDrag.systemMove =
+        event->button() == Qt::LeftButton && handle &&
+        platform::serverWindowPosition(handle).value_or(handle->position()) == handle->position() &&
+        handle->startSystemMove();
+    if (!m_titleDrag.systemMove)
         Panel1->grabMouse();
 }
 
 void Tlinkbarfrm::followTitleDrag(QMouseEvent* event)
 {
-    if (m_dragButton == Qt::NoButton)
+    if (m_titleDrag.button == Qt::NoButton)
         return;
     const QPoint pointer = event->globalPosition().toPoint();
     if (event->type() == QEvent::MouseMove) {
-        if (m_systemMove) {
+        if (m_titleDrag.systemMove) {
             // While the window manager moves the window, the pointer's moves go to it, not here.
             // Moves arriving with the button still held mean that it took the move on but does
             // nothing with it: the title strip moves the window itself from here on.
-            if (!(event->buttons() & m_dragButton) ||
-                (pointer - m_dragStart).manhattanLength() < kSystemMoveSlack)
+            if (!(event->buttons() & m_titleDrag.button) ||
+                (pointer - m_titleDrag.start).manhattanLength() < kSystemMoveSlack)
                 return;
-            m_systemMove = false;
+            m_titleDrag.systemMove = false;
             Panel1->grabMouse();
         }
-        move(pointer - m_dragOffset);
-    } else if (event->type() == QEvent::MouseButtonRelease && event->button() == m_dragButton) {
-        m_dragButton = Qt::NoButton;
-        if (!m_systemMove)
+        move(pointer - m_titleDrag.offset);
+    } else if (event->type() == QEvent::MouseButtonRelease &&
+               event->button() == m_titleDrag.button) {
+        m_titleDrag.button = Qt::NoButton;
+        if (!m_titleDrag.systemMove)
             Panel1->releaseMouse();
-        m_systemMove = false;
+        m_titleDrag.systemMove = false;
     }
 }
 

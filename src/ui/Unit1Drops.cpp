@@ -196,8 +196,9 @@ void readBookmarkFile(const QString& path, FileImport& out)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestBookmarkFile)
         return;
-    const QByteArray bytes = file.read(kLargestBookmarkFile + 1);
-    if (bytes.size() > kLargestBookmarkFile)
+    // Room for the file as it is now and one byte more, which tells a file that grew since.
+    const QByteArray bytes = file.read(file.size() + 1);
+    if (bytes.size() > file.size())
         return;
     const std::optional<bookmarks::BookmarkFile> parsed = bookmarks::BookmarkFile::parse(bytes);
     if (!parsed)
