@@ -49,7 +49,7 @@ bool holdsLineBreak(const QString& text)
 
 } // namespace
 
-QByteArray favoritesCategoryName()
+const QByteArray& favoritesCategoryName()
 {
     static const QByteArray name = platform::toAnsi(QString::fromUtf8(kFavoritesCategoryName));
     return name;

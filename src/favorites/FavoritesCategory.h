@@ -9,7 +9,7 @@ namespace linkbar::favorites {
 inline const char kFavoritesCategoryName[] = "IE收藏夹";
 
 // The Favorites category's name as the address book holds it (GBK).
-QByteArray favoritesCategoryName();
+const QByteArray& favoritesCategoryName();
 
 // At most this many files become entries: a real Favorites folder holds hundreds, and every
 // entry is a line in both data files. Beyond it the rest are left out with a warning on stderr.

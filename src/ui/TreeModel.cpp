@@ -46,8 +46,14 @@ void TreeModel::filterBy(const QString& text)
         m_filter.forgetKept();
     m_filtered = true;
     m_filter.setQuery(text);
-    m_filter.run();
+    runFilter();
     endResetModel();
+}
+
+void TreeModel::runFilter()
+{
+    m_filter.run();
+    m_slotFlags.assign(std::size_t(m_filter.slotCount()), 0);
 }
 
 void TreeModel::clearFilter()
@@ -71,7 +77,7 @@ void TreeModel::filterChanged()
 {
     if (!m_filtered)
         return;
-    m_filter.run();
+    runFilter();
     endResetModel();
 }
 
@@ -208,11 +214,21 @@ Qt::ItemFlags TreeModel::flags(const QModelIndex& index) const
     const Node* node = nodeAt(index);
     if (node == nullptr)
         return Qt::NoItemFlags;
+    const auto slot = std::size_t(m_filtered ? index.internalId() : 0);
+    if (slot > 0 && slot < m_slotFlags.size() && m_slotFlags[slot] != 0)
+        return Qt::ItemFlags(m_slotFlags[slot]);
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (!m_editGuard || m_editGuard(node))
         f |= Qt::ItemIsEditable;
     if (!m_dragGuard || m_dragGuard(node))
         f |= Qt::ItemIsDragEnabled;
+    // While filtered any change of the book resets the model, so a row shown without children
+    // keeps none as long as its index lives: the view need not remember it as expanded, which
+    // expanding every row of a large result would otherwise cost.
+    if (slot > 0 && m_filter.childCount(int(slot)) == 0)
+        f |= Qt::ItemNeverHasChildren;
+    if (slot > 0 && slot < m_slotFlags.size())
+        m_slotFlags[slot] = f.toInt();
     return f;
 }
 
@@ -352,6 +368,7 @@ void TreeModel::nodeMoved()
 void TreeModel::nodeTextChanged(Node* node)
 {
     m_filter.invalidateIndex();
+    forgetSlotFlags();
     if (m_filtered)
         m_filter.keep(node);
     const QModelIndex i = indexOf(node);
@@ -370,7 +387,7 @@ void TreeModel::resetDone()
 {
     m_rowHints.clear();
     if (m_filtered)
-        m_filter.run();
+        runFilter();
     endResetModel();
 }
 
