@@ -132,6 +132,17 @@ int main(int argc, char** argv)
     treeFilter->type(QStringLiteral("w"));
     QLineEdit* field = treeFilter->field();
 
+    // BENCH_FILTER_KEYS=before,text: only that keystroke in the side bar, over and over.
+    if (const QByteArray keys = qgetenv("BENCH_FILTER_KEYS"); keys.contains(',')) {
+        const QList<QByteArray> texts = keys.split(',');
+        for (int i = 0; i < 100; ++i) {
+            field->setText(QString::fromUtf8(texts[0]));
+            field->setText(QString::fromUtf8(texts[1]));
+            bar->TreeView1->viewport()->grab();
+        }
+        return 0;
+    }
+
     const Keystroke strokes[] = {
         {"pinyin, narrowing", "x", "w"},      {"pinyin, narrowing", "w", "wy"},
         {"pinyin, narrowing", "wy", "wyy"},   {"pinyin, narrowing", "wyy", "wyyx"},

@@ -375,6 +375,12 @@ void TreeModel::nodeTextChanged(Node* node)
     emit dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
 }
 
+void TreeModel::addressChanged(Node*)
+{
+    // The search knows each address by what the index holds of it.
+    m_filter.invalidateIndex();
+}
+
 void TreeModel::aboutToReset()
 {
     m_filter.invalidateIndex();

@@ -89,6 +89,7 @@ private:
     void nodeAboutToBeMoved(Node* oldParent, int from, Node* newParent, int before) override;
     void nodeMoved() override;
     void nodeTextChanged(Node* node) override;
+    void addressChanged(Node* entry) override;
     void aboutToReset() override;
     void resetDone() override;
 

@@ -171,8 +171,8 @@ void TestTreeModel::inPlaceEditing()
     QCOMPARE(category->text(), QByteArray("locked"));
 }
 
-// While filtered, a row without children says it never has any, and a rename changes what the
-// guards allow the renamed node.
+// While filtered, a search after an address changed finds the new address, and a rename
+// changes what the guards allow the renamed node.
 void TestTreeModel::filteredFollowsAddressesAndNames()
 {
     AddressBook book;
@@ -187,6 +187,11 @@ void TestTreeModel::filteredFollowsAddressesAndNames()
     QCOMPARE(model.rowCount(model.indexOf(a)), 1);
     QVERIFY(model.flags(model.indexOf(a1)) & Qt::ItemNeverHasChildren);
     QVERIFY(!(model.flags(model.indexOf(a)) & Qt::ItemNeverHasChildren));
+
+    QVERIFY_OK(book.SetAddress(a1, "http://zebra.example"));
+    model.filterBy(QStringLiteral("zebra"));
+    QCOMPARE(model.rowCount(model.indexOf(a)), 1);
+    QCOMPARE(model.nodeAt(model.index(0, 0, model.indexOf(a))), a1);
 
     QVERIFY(model.flags(model.indexOf(a1)) & Qt::ItemIsEditable);
     QVERIFY_OK(book.RenameNode(a1, "locked"));
