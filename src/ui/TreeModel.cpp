@@ -211,12 +211,13 @@ bool TreeModel::setData(const QModelIndex& index, const QVariant& value, int rol
 
 Qt::ItemFlags TreeModel::flags(const QModelIndex& index) const
 {
+    const auto slot = std::size_t(m_filtered ? index.internalId() : 0);
+    // Asked for again: the first thing looked at, as a view asks for every row.
+    if (slot > 0 && slot < m_slotFlags.size() && m_slotFlags[slot] != 0 && index.model() == this)
+        return Qt::ItemFlags(m_slotFlags[slot]);
     const Node* node = nodeAt(index);
     if (node == nullptr)
         return Qt::NoItemFlags;
-    const auto slot = std::size_t(m_filtered ? index.internalId() : 0);
-    if (slot > 0 && slot < m_slotFlags.size() && m_slotFlags[slot] != 0)
-        return Qt::ItemFlags(m_slotFlags[slot]);
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (!m_editGuard || m_editGuard(node))
         f |= Qt::ItemIsEditable;
