@@ -42,7 +42,7 @@ std::vector<std::pair<QByteArray, QByteArray>> favoritesEntries(const BrowserBoo
 void RebuildFavoritesFromBrowser(AddressBook& book, const BrowserBookmarks& bookmarks,
                                  qsizetype maxEntries)
 {
-    const QByteArray categoryName = favorites::favoritesCategoryName();
+    const QByteArray& categoryName = favorites::favoritesCategoryName();
     if (Node* old = book.FindLastByText(categoryName))
         book.DeleteNode(old);
     Node* category = book.AddFirstCategory(categoryName).node;

@@ -57,7 +57,7 @@ const QByteArray& favoritesCategoryName()
 
 void RebuildFavoritesCategory(AddressBook& book, const QStringList& folders, qsizetype maxEntries)
 {
-    const QByteArray categoryName = favoritesCategoryName();
+    const QByteArray& categoryName = favoritesCategoryName();
 
     if (Node* old = book.FindLastByText(categoryName))
         book.DeleteNode(old);
