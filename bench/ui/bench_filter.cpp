@@ -2,7 +2,8 @@
 // the floor: one plain case-sensitive scan of every name's and address's bytes for the typed
 // text (memmem). Prints the search alone and the whole keystroke in the side bar (search, tree
 // reset and expansion, first match selected, tree painted), each as a ratio to the floor, and
-// the memory of the pinyin index against the book's. Measures and prints only.
+// the memory of the pinyin index against the book's. Each keystroke starts from the result of
+// the text before it, so narrowing and widening are timed as typed. Measures and prints only.
 // Runs without a screen (offscreen) unless QT_QPA_PLATFORM says otherwise.
 
 #include "BookGenerator.h"
@@ -35,18 +36,21 @@ namespace {
 
 constexpr int kRepeats = 9;
 
-// The median time of a few runs, in milliseconds.
-double medianMs(const std::function<void()>& work)
+// The best time of a few runs, in milliseconds (the machine may be shared: the best run is the
+// one least disturbed); `setup` runs before each, untimed.
+double medianMs(const std::function<void()>& work, const std::function<void()>& setup = {})
 {
     std::vector<double> times;
     for (int i = 0; i < kRepeats; ++i) {
+        if (setup)
+            setup();
         QElapsedTimer timer;
         timer.start();
         work();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return times.front();
 }
 
 // The floor: every name and every address line searched once for the bytes, case-sensitive.
@@ -67,7 +71,8 @@ int plainScan(const AddressBook& book, const QByteArray& needle)
 struct Keystroke
 {
     const char* what;
-    const char* text; // the field's text after the key
+    const char* before; // the field's text before the key
+    const char* text;   // and after it
 };
 
 } // namespace
@@ -127,15 +132,27 @@ int main(int argc, char** argv)
     treeFilter->type(QStringLiteral("w"));
     QLineEdit* field = treeFilter->field();
 
+    // BENCH_FILTER_KEYS=before,text: only that keystroke in the side bar, over and over.
+    if (const QByteArray keys = qgetenv("BENCH_FILTER_KEYS"); keys.contains(',')) {
+        const QList<QByteArray> texts = keys.split(',');
+        for (int i = 0; i < 100; ++i) {
+            field->setText(QString::fromUtf8(texts[0]));
+            field->setText(QString::fromUtf8(texts[1]));
+            bar->TreeView1->viewport()->grab();
+        }
+        return 0;
+    }
+
     const Keystroke strokes[] = {
-        {"pinyin, narrowing", "w"},    {"pinyin, narrowing", "wy"},
-        {"pinyin, narrowing", "wyy"},  {"pinyin, narrowing", "wyyx"},
-        {"pinyin, widening", "wyy"},   {"pinyin, widening", "wy"},
-        {"pinyin, widening", "w"},     {"digits, narrowing", "9"},
-        {"digits, narrowing", "99"},   {"digits, narrowing", "999"},
-        {"digits, widening", "99"},    {"digits, widening", "9"},
-        {"address, narrowing", "exa"}, {"address, narrowing", "example1"},
-        {"Chinese, narrowing", "网"},  {"Chinese, narrowing", "网易"},
+        {"pinyin, narrowing", "x", "w"},      {"pinyin, narrowing", "w", "wy"},
+        {"pinyin, narrowing", "wy", "wyy"},   {"pinyin, narrowing", "wyy", "wyyx"},
+        {"pinyin, widening", "wyyx", "wyy"},  {"pinyin, widening", "wyy", "wy"},
+        {"pinyin, widening", "wy", "w"},      {"digits, narrowing", "x", "9"},
+        {"digits, narrowing", "9", "99"},     {"digits, narrowing", "99", "999"},
+        {"digits, widening", "999", "99"},    {"digits, widening", "99", "9"},
+        {"address, narrowing", "ex", "exa"},  {"address, narrowing", "example", "example1"},
+        {"address, widening", "exa", "ex"},   {"Chinese, narrowing", "x", "网"},
+        {"Chinese, narrowing", "网", "网易"}, {"Chinese, widening", "网易", "网"},
     };
     std::printf("\n%-20s %-10s %8s %9s %8s %6s %10s %6s\n", "keystroke", "text", "matches",
                 "floor ms", "search", "ratio", "keystroke", "ratio");
@@ -144,10 +161,18 @@ int main(int argc, char** argv)
         const QString text = QString::fromUtf8(k.text);
         const QByteArray bytes = platform::toAnsi(text);
         const double floor = medianMs([&] { plainScan(book, bytes); });
-        filter.setQuery(text);
-        const double searchMs = medianMs([&] { filter.run(); });
+        // The search alone, from the previous text's result to this one's.
+        const double searchMs = medianMs(
+            [&] {
+                filter.setQuery(text);
+                filter.run();
+            },
+            [&] {
+                filter.setQuery(QString::fromUtf8(k.before));
+                filter.run();
+            });
         // In the side bar: from the field's previous text to this one, painted.
-        const QString before = text.size() > 1 ? text.chopped(1) : QStringLiteral("x");
+        const QString before = QString::fromUtf8(k.before);
         std::vector<double> times;
         for (int i = 0; i < kRepeats; ++i) {
             field->setText(before);
@@ -159,7 +184,7 @@ int main(int argc, char** argv)
             times.push_back(double(timer.nsecsElapsed()) / 1e6);
         }
         std::sort(times.begin(), times.end());
-        const double keystrokeMs = times[times.size() / 2];
+        const double keystrokeMs = times.front();
         worstSearch = std::max(worstSearch, searchMs / floor);
         worstKeystroke = std::max(worstKeystroke, keystrokeMs / floor);
         std::printf("%-20s %-10s %8d %9.2f %8.2f %5.1fx %10.2f %5.1fx\n", k.what, k.text,

@@ -48,7 +48,7 @@ void RebuildFavoritesFromBrowser(AddressBook& book, const BrowserBookmarks& book
 void RebuildFavoritesWithEntries(AddressBook& book,
                                  std::vector<std::pair<QByteArray, QByteArray>> entries)
 {
-    const QByteArray categoryName = favorites::favoritesCategoryName();
+    const QByteArray& categoryName = favorites::favoritesCategoryName();
     if (Node* old = book.FindLastByText(categoryName))
         book.DeleteNode(old);
     Node* category = book.AddFirstCategory(categoryName).node;

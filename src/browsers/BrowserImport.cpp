@@ -18,7 +18,7 @@ namespace linkbar::browsers {
 int BrowserImport::dropDuplicates(bookmarks::BookmarkFile& file, const AddressBook& book)
 {
     QSet<QByteArray> known;
-    const QByteArray favoritesName = favorites::favoritesCategoryName();
+    const QByteArray& favoritesName = favorites::favoritesCategoryName();
     const std::vector<QByteArray>& lines = book.lines();
     int position = 0;
     bool inFavorites = false;

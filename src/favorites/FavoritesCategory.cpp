@@ -49,7 +49,7 @@ bool holdsLineBreak(const QString& text)
 
 } // namespace
 
-QByteArray favoritesCategoryName()
+const QByteArray& favoritesCategoryName()
 {
     static const QByteArray name = platform::toAnsi(QString::fromUtf8(kFavoritesCategoryName));
     return name;
@@ -71,7 +71,7 @@ bool inFavoritesCategory(const Node* node)
 
 void RebuildFavoritesCategory(AddressBook& book, const QStringList& folders, qsizetype maxEntries)
 {
-    const QByteArray categoryName = favoritesCategoryName();
+    const QByteArray& categoryName = favoritesCategoryName();
 
     if (Node* old = book.FindLastByText(categoryName))
         book.DeleteNode(old);

@@ -9,7 +9,7 @@ namespace linkbar::favorites {
 inline const char kFavoritesCategoryName[] = "IE收藏夹";
 
 // The Favorites category's name as the address book holds it (GBK).
-QByteArray favoritesCategoryName();
+const QByteArray& favoritesCategoryName();
 
 // Whether `node` bears the Favorites category's name. The category is rebuilt from its source on
 // every show: a node of that name is not renamed in place, and neither it nor anything inside it

@@ -304,7 +304,10 @@ Status AddressBook::RenameNode(Node* node, const QByteArray& text)
 Status AddressBook::SetAddress(Node* entry, const QByteArray& text)
 {
     Q_ASSERT(entry != nullptr);
-    return m_lines.replace(NodePosition(entry), text);
+    Status s = m_lines.replace(NodePosition(entry), text);
+    if (s && m_observer && m_resetDepth == 0)
+        m_observer->addressChanged(entry);
+    return s;
 }
 
 AddressBook::AddressResult AddressBook::GetAddress(const Node* entry) const

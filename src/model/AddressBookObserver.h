@@ -19,6 +19,8 @@ public:
     virtual void nodeAboutToBeMoved(Node* oldParent, int from, Node* newParent, int before) = 0;
     virtual void nodeMoved() = 0;
     virtual void nodeTextChanged(Node* node) = 0;
+    // An entry's address line was replaced; the tree shows nothing of it.
+    virtual void addressChanged(Node* entry) = 0;
     virtual void aboutToReset() = 0;
     virtual void resetDone() = 0;
 };

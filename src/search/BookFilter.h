@@ -4,6 +4,7 @@
 #include "search/SearchQuery.h"
 
 #include <QString>
+#include <utility>
 #include <vector>
 
 namespace linkbar {
@@ -27,17 +28,26 @@ public:
 
     void setQuery(const QString& text) { m_query = SearchQuery(text); }
     const SearchQuery& query() const { return m_query; }
-    // The names changed or nodes came or went: the next run reads the names again.
-    void invalidateIndex() { m_index.invalidate(); }
+    // The names or addresses changed or nodes came or went: the next run reads the book again.
+    void invalidateIndex()
+    {
+        m_index.invalidate();
+        m_narrowable = false;
+    }
     const SearchIndex& index() const { return m_index; }
 
     // Keeps a node in sight, whatever the query, until forgetKept().
     void keep(const Node* node);
     // The node and its subtree are leaving the book.
     void forgetSubtree(const Node* node);
-    void forgetKept() { m_kept.clear(); }
+    void forgetKept()
+    {
+        m_kept.clear();
+        m_narrowable = false;
+    }
 
-    // Works out what the query shows.
+    // Works out what the query shows. When the query narrows the one of the last run
+    // (SearchQuery::narrows) and nothing changed since, only what that run showed is looked at.
     void run();
 
     // The nodes that match or lie in a category that matches (not the ones shown only to hold
@@ -71,16 +81,25 @@ private:
         int row;
         int childCount;
         int childStart;
+        int position; // the node's in the book, in pre-order
         bool match;
     };
     struct Open
     {
         const Node* node;
         int slot; // 0 while not shown
+        int position;
+        int from; // the slot that showed it in the last run, when narrowing
         bool match;
     };
 
     bool isKept(const Node* node) const;
+    bool matches(QByteArrayView name, QByteArrayView address,
+                 const SearchIndex::Entry& entry) const;
+    // Looks at a node below those in m_open, its parent last.
+    void look(const Node* node, int position);
+    void walkBook();
+    void narrow();
 
     const AddressBook& m_book;
     SearchQuery m_query;
@@ -88,7 +107,12 @@ private:
     std::vector<const Node*> m_kept;
     std::vector<Slot> m_slots;
     std::vector<int> m_children;
-    std::vector<Open> m_open; // the nodes above the one being looked at
+    std::vector<Open> m_open;                        // the nodes above the one being looked at
+    std::vector<std::pair<const Node*, int>> m_walk; // the book's nodes being walked, next child
+    SearchQuery m_ranQuery;                          // the query of the last run
+    bool m_narrowable = false; // the slots are the last run's, and the book is as it was
+    int m_written = 0;         // slots written in this run
+    bool m_anyKept = false;
     int m_matchCount = 0;
     int m_firstMatch = 0;
 };

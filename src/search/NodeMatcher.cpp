@@ -213,6 +213,16 @@ quint32 NodeMatcher::nameLetters(QByteArrayView name)
     return letters;
 }
 
+quint32 NodeMatcher::plainChars(QByteArrayView text)
+{
+    quint32 chars = 0;
+    for (qsizetype i = 0; i < text.size(); i += charLength(text, i)) {
+        if (charLength(text, i) == 1)
+            chars |= SearchQuery::charBit(at(text, i));
+    }
+    return chars;
+}
+
 bool NodeMatcher::matches(QByteArrayView name, QByteArrayView address, quint32 letters,
                           const SearchQuery& query)
 {

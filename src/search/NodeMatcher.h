@@ -38,6 +38,11 @@ public:
     // readings and ASCII characters hold, and kHasReading: what rules a name out quickly.
     static quint32 nameLetters(QByteArrayView name);
 
+    // The letters and digits (as SearchQuery::charBit counts them) the text holds as
+    // characters of their own: a word of single-byte characters is found only in a text that
+    // holds all of its chars.
+    static quint32 plainChars(QByteArrayView text);
+
     // The whole test. `address` is empty for a category; `letters` is nameLetters(name).
     static bool matches(QByteArrayView name, QByteArrayView address, quint32 letters,
                         const SearchQuery& query);

@@ -1,20 +1,28 @@
 #include "search/SearchIndex.h"
 
 #include "model/AddressBook.h"
+#include "model/Node.h"
 #include "search/NodeMatcher.h"
 
 namespace linkbar::search {
 
 void SearchIndex::rebuild(const AddressBook& book)
 {
-    m_letters.clear();
-    m_letters.reserve(std::size_t(book.nodeCount()));
-    book.forEachPreOrder([this](const Node* node, int) {
-        m_letters.push_back(NodeMatcher::nameLetters(node->text()));
+    m_entries.clear();
+    m_entries.reserve(std::size_t(book.nodeCount()));
+    const std::vector<QByteArray>& lines = book.lines();
+    book.forEachPreOrder([this, &lines](const Node* node, int depth) {
+        const std::size_t at = m_entries.size();
+        // A category's line is only its name again.
+        const quint32 address = depth > 0 && at < lines.size()
+                                    ? NodeMatcher::plainChars(NodeMatcher::searchedPart(lines[at]))
+                                    : 0;
+        m_entries.push_back(Entry{NodeMatcher::nameLetters(node->text()),
+                                  NodeMatcher::plainChars(node->text()), address});
     });
     // A book that shrank gives its room back.
-    if (m_letters.capacity() > m_letters.size() * 2)
-        m_letters.shrink_to_fit();
+    if (m_entries.capacity() > m_entries.size() * 2)
+        m_entries.shrink_to_fit();
     m_valid = true;
 }
 

@@ -26,6 +26,24 @@ quint32 SearchQuery::letterBit(unsigned char byte)
     return 0;
 }
 
+quint32 SearchQuery::charBit(unsigned char byte)
+{
+    if (byte >= '0' && byte <= '9')
+        return kDigitBit << ((byte - '0') % 5);
+    return letterBit(byte);
+}
+
+bool SearchQuery::narrows(const SearchQuery& before) const
+{
+    if (before.m_words.empty() || m_words.size() < before.m_words.size())
+        return false;
+    for (std::size_t i = 0; i < before.m_words.size(); ++i) {
+        if (!m_words[i].bytes.startsWith(before.m_words[i].bytes))
+            return false;
+    }
+    return true;
+}
+
 SearchQuery::SearchQuery(const QString& text)
 {
     // Words are separated by any blank, the ideographic space of Chinese input included.
@@ -38,6 +56,8 @@ SearchQuery::SearchQuery(const QString& text)
         bool anyLetter = false;
         for (qsizetype i = 0; i < word.bytes.size(); ++i) {
             const auto byte = static_cast<unsigned char>(word.bytes[i]);
+            if (byte >= 0x80)
+                word.ascii = false;
             if (isLeadByte(byte) && i + 1 < word.bytes.size()) {
                 onlyAlnum = false;
                 ++i; // the character's second byte stays as it is
@@ -52,8 +72,10 @@ SearchQuery::SearchQuery(const QString& text)
                 onlyAlnum = false;
             }
             word.letters |= letterBit(byte);
+            word.chars |= charBit(byte);
         }
         word.spelled = onlyAlnum && anyLetter;
+        word.oneLetter = word.bytes.size() == 1 && anyLetter;
         m_words.push_back(std::move(word));
     }
 }

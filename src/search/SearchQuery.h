@@ -23,6 +23,13 @@ public:
         bool spelled = false;
         // The letters in the word (bit 0 a … bit 25 z), bit 26 for any digit.
         quint32 letters = 0;
+        // The word's letters and digits as charBit counts them.
+        quint32 chars = 0;
+        // Only single-byte characters: the word is found in a text only if the text holds all
+        // of its chars.
+        bool ascii = true;
+        // One letter: the index tells whether a name or address holds it.
+        bool oneLetter = false;
     };
 
     SearchQuery() = default;
@@ -33,6 +40,14 @@ public:
 
     // The letter bits of an ASCII byte as Word::letters counts them, 0 for any other byte.
     static quint32 letterBit(unsigned char byte);
+    // Finer: bit 0 a … bit 25 z as letterBit, each digit d in bit 26 + d % 5; 0 for any other
+    // byte.
+    static quint32 charBit(unsigned char byte);
+
+    // Whether every text this query finds, the one before finds too: it has the words of the
+    // one before, each as typed or with more typed after it, and perhaps more words. A query
+    // of no words finds nothing, so nothing narrows it.
+    bool narrows(const SearchQuery& before) const;
 
 private:
     std::vector<Word> m_words;

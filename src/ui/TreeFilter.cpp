@@ -105,6 +105,8 @@ void TreeFilter::textChanged(const QString& text)
     m_tree->expandAll();
     selectSlot(m_model->filter().firstMatch());
     showCount();
+    // The first matches are on the screen before the next key is read.
+    m_tree->viewport()->repaint();
 }
 
 void TreeFilter::aboutToReset()

@@ -46,8 +46,14 @@ void TreeModel::filterBy(const QString& text)
         m_filter.forgetKept();
     m_filtered = true;
     m_filter.setQuery(text);
-    m_filter.run();
+    runFilter();
     endResetModel();
+}
+
+void TreeModel::runFilter()
+{
+    m_filter.run();
+    m_slotFlags.assign(std::size_t(m_filter.slotCount()), 0);
 }
 
 void TreeModel::clearFilter()
@@ -71,7 +77,7 @@ void TreeModel::filterChanged()
 {
     if (!m_filtered)
         return;
-    m_filter.run();
+    runFilter();
     endResetModel();
 }
 
@@ -205,6 +211,10 @@ bool TreeModel::setData(const QModelIndex& index, const QVariant& value, int rol
 
 Qt::ItemFlags TreeModel::flags(const QModelIndex& index) const
 {
+    const auto slot = std::size_t(m_filtered ? index.internalId() : 0);
+    // Asked for again: the first thing looked at, as a view asks for every row.
+    if (slot > 0 && slot < m_slotFlags.size() && m_slotFlags[slot] != 0 && index.model() == this)
+        return Qt::ItemFlags(m_slotFlags[slot]);
     const Node* node = nodeAt(index);
     if (node == nullptr)
         return Qt::NoItemFlags;
@@ -213,6 +223,13 @@ Qt::ItemFlags TreeModel::flags(const QModelIndex& index) const
         f |= Qt::ItemIsEditable;
     if (!m_dragGuard || m_dragGuard(node))
         f |= Qt::ItemIsDragEnabled;
+    // While filtered any change of the book resets the model, so a row shown without children
+    // keeps none as long as its index lives: the view need not remember it as expanded, which
+    // expanding every row of a large result would otherwise cost.
+    if (slot > 0 && m_filter.childCount(int(slot)) == 0)
+        f |= Qt::ItemNeverHasChildren;
+    if (slot > 0 && slot < m_slotFlags.size())
+        m_slotFlags[slot] = f.toInt();
     return f;
 }
 
@@ -352,10 +369,17 @@ void TreeModel::nodeMoved()
 void TreeModel::nodeTextChanged(Node* node)
 {
     m_filter.invalidateIndex();
+    forgetSlotFlags();
     if (m_filtered)
         m_filter.keep(node);
     const QModelIndex i = indexOf(node);
     emit dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
+}
+
+void TreeModel::addressChanged(Node*)
+{
+    // The search knows each address by what the index holds of it.
+    m_filter.invalidateIndex();
 }
 
 void TreeModel::aboutToReset()
@@ -370,7 +394,7 @@ void TreeModel::resetDone()
 {
     m_rowHints.clear();
     if (m_filtered)
-        m_filter.run();
+        runFilter();
     endResetModel();
 }
 

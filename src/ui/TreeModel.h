@@ -10,6 +10,7 @@
 #include <map>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace linkbar {
 class AddressBook;
@@ -39,9 +40,17 @@ public:
 
     AddressBook& book() const { return m_book; }
 
-    void setEditGuard(EditGuard guard) { m_editGuard = std::move(guard); }
+    void setEditGuard(EditGuard guard)
+    {
+        m_editGuard = std::move(guard);
+        forgetSlotFlags();
+    }
     void setEditCommit(EditCommit commit) { m_editCommit = std::move(commit); }
-    void setDragGuard(DragGuard guard) { m_dragGuard = std::move(guard); }
+    void setDragGuard(DragGuard guard)
+    {
+        m_dragGuard = std::move(guard);
+        forgetSlotFlags();
+    }
 
     // What a node dragged from this tree carries: which node, readable only by this model.
     QMimeData* nodeDragData(const Node* node) const;
@@ -80,6 +89,7 @@ private:
     void nodeAboutToBeMoved(Node* oldParent, int from, Node* newParent, int before) override;
     void nodeMoved() override;
     void nodeTextChanged(Node* node) override;
+    void addressChanged(Node* entry) override;
     void aboutToReset() override;
     void resetDone() override;
 
@@ -100,6 +110,12 @@ private:
     // While filtered an index carries its slot in m_filter instead of its node.
     search::BookFilter m_filter;
     bool m_filtered = false;
+    // The flags of each slot once asked for (0: not yet): a view lays out every shown row and
+    // asks for its flags several times, and the guards that decide them read the node's names.
+    // Only a name decides them, so a rename forgets them; so does each run of the filter.
+    mutable std::vector<Qt::ItemFlags::Int> m_slotFlags;
+    void forgetSlotFlags() { m_slotFlags.assign(m_slotFlags.size(), 0); }
+    void runFilter();
     // The rows being inserted while filtered, kept in sight once they are in.
     Node* m_insertParent = nullptr;
     int m_insertFirst = 0;

@@ -163,6 +163,10 @@ void TestSearch::queries_data()
     QTest::newRow("words in different nodes") << "zhangsan bd"
                                               << "" << 0;
     QTest::newRow("ideographic space between words") << "bai　du" << baidu << 1;
+    // No j in any name or address: 件 (jian), 告 (also ju) and 夏 (also jia) are read with one.
+    QTest::newRow("one letter, a reading's first")
+        << "j"
+        << "邮件|\t张三|\tQQ邮箱|文档|\t年度报告|\t綠色軟件|華夏|\t碼表" << 7;
     QTest::newRow("nothing matches") << "xyzzy"
                                      << "" << 0;
     // Not the second bytes of 華 and 碼, whatever the case.
@@ -171,6 +175,8 @@ void TestSearch::queries_data()
         << "常用网站|\t百度|\t新浪网|邮件|\t张三|\tQQ邮箱|文档|\t說明書" << 5;
 }
 
+// Each query searched at once, typed key by key (each key narrowing the last search), and
+// reached by erasing from a longer query (widening it).
 void TestSearch::queries()
 {
     QFETCH(QString, query);
@@ -179,15 +185,27 @@ void TestSearch::queries()
     AddressBook book;
     fillFixture(book);
     search::BookFilter filter(book);
+    search::BookFilter typed(book);
+    search::BookFilter erased(book);
     filter.setQuery(query);
     filter.run();
-    QCOMPARE(shown(filter), visible);
-    QCOMPARE(filter.matchCount(), count);
-    if (count > 0) {
-        QVERIFY(filter.firstMatch() > 0);
-        QVERIFY(filter.isMatch(filter.firstMatch()));
-    } else {
-        QCOMPARE(filter.firstMatch(), 0);
+    for (qsizetype i = 1; i <= query.size(); ++i) {
+        typed.setQuery(query.left(i));
+        typed.run();
+    }
+    for (const QString& text : {query + QStringLiteral("q"), query}) {
+        erased.setQuery(text);
+        erased.run();
+    }
+    for (const search::BookFilter* f : {&filter, &typed, &erased}) {
+        QCOMPARE(shown(*f), visible);
+        QCOMPARE(f->matchCount(), count);
+        if (count > 0) {
+            QVERIFY(f->firstMatch() > 0);
+            QVERIFY(f->isMatch(f->firstMatch()));
+        } else {
+            QCOMPARE(f->firstMatch(), 0);
+        }
     }
 }
 

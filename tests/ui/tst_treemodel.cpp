@@ -37,6 +37,7 @@ private slots:
     void rowsStayRightWhenSiblingsShift();
     void copesWithVeryDeepTree();
     void inPlaceEditing();
+    void filteredFollowsAddressesAndNames();
 };
 
 // The model tester checks every signal and every answer of the model against the book while
@@ -168,6 +169,33 @@ void TestTreeModel::inPlaceEditing()
     QVERIFY(!model.setData(index, QStringLiteral("typed")));
     QCOMPARE(seen, QStringLiteral("typed"));
     QCOMPARE(category->text(), QByteArray("locked"));
+}
+
+// While filtered, a search after an address changed finds the new address, and a rename
+// changes what the guards allow the renamed node.
+void TestTreeModel::filteredFollowsAddressesAndNames()
+{
+    AddressBook book;
+    TreeModel model(book, ui::ImageLists::treeImages());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setEditGuard([](const Node* node) { return node->text() != "locked"; });
+    Node* a = require(book.AddCategory("A"));
+    Node* a1 = require(book.AddEntry(a, "a1", "http://old.example"));
+    require(book.AddEntry(a, "a2", "http://other.example"));
+
+    model.filterBy(QStringLiteral("old"));
+    QCOMPARE(model.rowCount(model.indexOf(a)), 1);
+    QVERIFY(model.flags(model.indexOf(a1)) & Qt::ItemNeverHasChildren);
+    QVERIFY(!(model.flags(model.indexOf(a)) & Qt::ItemNeverHasChildren));
+
+    QVERIFY_OK(book.SetAddress(a1, "http://zebra.example"));
+    model.filterBy(QStringLiteral("zebra"));
+    QCOMPARE(model.rowCount(model.indexOf(a)), 1);
+    QCOMPARE(model.nodeAt(model.index(0, 0, model.indexOf(a))), a1);
+
+    QVERIFY(model.flags(model.indexOf(a1)) & Qt::ItemIsEditable);
+    QVERIFY_OK(book.RenameNode(a1, "locked"));
+    QVERIFY(!(model.flags(model.indexOf(a1)) & Qt::ItemIsEditable));
 }
 
 QTEST_MAIN(TestTreeModel)
