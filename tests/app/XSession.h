@@ -220,6 +220,13 @@ inline QRect serverGeometry(const QString& window)
                  field("Height"));
 }
 
+// The middle of the Exit button of a side bar standing at `bar`: the last of the six 25-pixel
+// tool buttons, under the 26-pixel title strip, inside the 1-pixel frame.
+inline QPoint exitButton(const QRect& bar)
+{
+    return bar.topLeft() + QPoint(1 + 5 * 25 + 12, 26 + 12);
+}
+
 // Where the pop-up windows (menus, tool tips: the windows no manager handles) stand on the screen
 // now, as the X server has them.
 inline QList<QRect> popupRects()

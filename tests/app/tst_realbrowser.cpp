@@ -54,8 +54,8 @@ void TestRealBrowser::favoritesFromFirefox()
     QCOMPARE(imported.out, QStringLiteral("导入 6 个, 跳过 0 个重复"));
 
     const QRect geometry = serverGeometry(window);
-    const QString x = QString::number(geometry.left() + 1 + 5 * 25 + 12);
-    const QString y = QString::number(geometry.top() + 26 + 12);
+    const QString x = QString::number(exitButton(geometry).x());
+    const QString y = QString::number(exitButton(geometry).y());
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), x, y,
                      QStringLiteral("click"), QStringLiteral("1")})
                 .finished);

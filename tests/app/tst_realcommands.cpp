@@ -128,8 +128,8 @@ void TestRealCommands::addRenameAndSave()
     QTRY_VERIFY_WITH_TIMEOUT(waitForWindow(QStringLiteral("^Information$"), 0).isEmpty(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), window, 5000);
 
-    // The Exit button is the last of the six 25-pixel buttons under the title strip.
-    QVERIFY(click(left + 1 + 5 * 25 + 12, top + 26 + 12));
+    const QPoint exit = exitButton(QRect(left, top, 1, 1));
+    QVERIFY(click(exit.x(), exit.y()));
     const QString question = waitForWindow(QStringLiteral("^Information$"));
     QVERIFY2(!question.isEmpty(), "the save question did not appear");
     QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), question, 5000);

@@ -105,8 +105,8 @@ void TestRealConflict::answerTheConflict()
     QVERIFY(xdotool({"mousemove", QString::number(placed.center().x()),
                      QString::number(placed.center().y())})
                 .ok());
-    QVERIFY(xdotool({"mousemove", "--sync", QString::number(placed.left() + 1 + 5 * 25 + 12),
-                     QString::number(placed.top() + 26 + 12), "click", "1"})
+    QVERIFY(xdotool({"mousemove", "--sync", QString::number(exitButton(placed).x()),
+                     QString::number(exitButton(placed).y()), "click", "1"})
                 .ok());
     const QString question = waitForWindow(QStringLiteral("^Information$"));
     QVERIFY2(!question.isEmpty(), "the save question did not appear");

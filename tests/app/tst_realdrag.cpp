@@ -90,8 +90,8 @@ void TestRealDrag::dragCategoryToTheEnd()
     QTest::qWait(300);
     QVERIFY(release());
 
-    // Exit with Yes: the Exit button is the last of the six under the title strip.
-    QVERIFY(moveTo(at.left() + 1 + 5 * 25 + 12, at.top() + 26 + 12));
+    // Exit with Yes.
+    QVERIFY(moveTo(exitButton(at).x(), exitButton(at).y()));
     QVERIFY(xdotool({"click", "1"}).ok());
     const QString question = waitForWindow(QStringLiteral("^Information$"));
     QVERIFY2(!question.isEmpty(), "the save question did not appear");

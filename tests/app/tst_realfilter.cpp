@@ -45,8 +45,8 @@ void TestRealFilter::findOpenAndSave()
 
     // Esc closes the search; Exit, then Yes, saves.
     QVERIFY(keys({"Escape"}));
-    QVERIFY(xdotool({"mousemove", "--sync", QString::number(placed.left() + 1 + 5 * 25 + 12),
-                     QString::number(placed.top() + 26 + 12), "click", "1"})
+    QVERIFY(xdotool({"mousemove", "--sync", QString::number(exitButton(placed).x()),
+                     QString::number(exitButton(placed).y()), "click", "1"})
                 .ok());
     const QString question = waitForWindow(QStringLiteral("^Information$"));
     QVERIFY2(!question.isEmpty(), "the save question did not appear");

@@ -181,7 +181,7 @@ void TestRealInstance::secondStartShowsTheFirst()
     QVERIFY(movePointer(start.left() + 75, 2));
     QVERIFY(QTest::qWaitFor([&] { return serverGeometry(window) == shown; }, 5000));
     QVERIFY(xdotool({"windowfocus", "--sync", window}).ok());
-    QVERIFY(movePointer(start.left() + 1 + 5 * 25 + 12, 26 + 12));
+    QVERIFY(movePointer(exitButton(shown).x(), exitButton(shown).y()));
     QTest::qWait(300);
     QVERIFY(xdotool({"click", "1"}).ok());
     const QString question = waitForWindow(QStringLiteral("^Information$"));

@@ -87,9 +87,9 @@ void TestRealWindow::sideBarOnTheScreen()
     QCOMPARE(picture.pixelColor(left + 3, top + 3), strip);
     QCOMPARE(picture.pixelColor(left + 3, top + height - 4), strip);
 
-    // The Exit button is the last of the six 25-pixel buttons under the title strip.
-    const QString x = QString::number(left + 1 + 5 * 25 + 12);
-    const QString y = QString::number(top + 26 + 12);
+    const QPoint exit = exitButton(QRect(left, top, 1, 1));
+    const QString x = QString::number(exit.x());
+    const QString y = QString::number(exit.y());
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), x, y,
                      QStringLiteral("click"), QStringLiteral("1")})
                 .finished);

@@ -171,8 +171,8 @@ void TestPackage::unpackedProgramKeepsDataInTheHomeFolder()
     QVERIFY(focus(window));
     QVERIFY(keys({"ctrl+f"}));
     const QRect at = serverGeometry(window);
-    QVERIFY(xdotool({"mousemove", "--sync", QString::number(at.left() + 1 + 5 * 25 + 12),
-                     QString::number(at.top() + 26 + 12), "click", "1"})
+    QVERIFY(xdotool({"mousemove", "--sync", QString::number(exitButton(at).x()),
+                     QString::number(exitButton(at).y()), "click", "1"})
                 .ok());
     const QString question = waitForWindow(QStringLiteral("^Information$"));
     QVERIFY2(!question.isEmpty(), "the save question did not appear");
