@@ -227,6 +227,13 @@ inline QPoint exitButton(const QRect& bar)
     return bar.topLeft() + QPoint(1 + 5 * 25 + 12, 26 + 12);
 }
 
+// Moves the pointer to `at`, waiting until it is there, and clicks the left button.
+inline Run clickAt(const QPoint& at)
+{
+    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                    QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
 // Where the pop-up windows (menus, tool tips: the windows no manager handles) stand on the screen
 // now, as the X server has them.
 inline QList<QRect> popupRects()

@@ -54,11 +54,7 @@ void TestRealBrowser::favoritesFromFirefox()
     QCOMPARE(imported.out, QStringLiteral("导入 6 个, 跳过 0 个重复"));
 
     const QRect geometry = serverGeometry(window);
-    const QString x = QString::number(exitButton(geometry).x());
-    const QString y = QString::number(exitButton(geometry).y());
-    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), x, y,
-                     QStringLiteral("click"), QStringLiteral("1")})
-                .finished);
+    QVERIFY(clickAt(exitButton(geometry)).finished);
     const QString question = waitForWindow(QStringLiteral("^Information$"));
     QVERIFY2(!question.isEmpty(), "the save prompt did not appear");
     QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), question, 5000);

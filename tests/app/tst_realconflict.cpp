@@ -105,9 +105,7 @@ void TestRealConflict::answerTheConflict()
     QVERIFY(xdotool({"mousemove", QString::number(placed.center().x()),
                      QString::number(placed.center().y())})
                 .ok());
-    QVERIFY(xdotool({"mousemove", "--sync", QString::number(exitButton(placed).x()),
-                     QString::number(exitButton(placed).y()), "click", "1"})
-                .ok());
+    QVERIFY(clickAt(exitButton(placed)).ok());
     const QString question = waitForWindow(QStringLiteral("^Information$"));
     QVERIFY2(!question.isEmpty(), "the save question did not appear");
     QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), question, 5000);

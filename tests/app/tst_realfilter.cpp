@@ -45,9 +45,7 @@ void TestRealFilter::findOpenAndSave()
 
     // Esc closes the search; Exit, then Yes, saves.
     QVERIFY(keys({"Escape"}));
-    QVERIFY(xdotool({"mousemove", "--sync", QString::number(exitButton(placed).x()),
-                     QString::number(exitButton(placed).y()), "click", "1"})
-                .ok());
+    QVERIFY(clickAt(exitButton(placed)).ok());
     const QString question = waitForWindow(QStringLiteral("^Information$"));
     QVERIFY2(!question.isEmpty(), "the save question did not appear");
     QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), question, 5000);

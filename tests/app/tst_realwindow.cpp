@@ -87,12 +87,7 @@ void TestRealWindow::sideBarOnTheScreen()
     QCOMPARE(picture.pixelColor(left + 3, top + 3), strip);
     QCOMPARE(picture.pixelColor(left + 3, top + height - 4), strip);
 
-    const QPoint exit = exitButton(QRect(left, top, 1, 1));
-    const QString x = QString::number(exit.x());
-    const QString y = QString::number(exit.y());
-    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), x, y,
-                     QStringLiteral("click"), QStringLiteral("1")})
-                .finished);
+    QVERIFY(clickAt(exitButton(QRect(left, top, 1, 1))).finished);
     const QString question = waitForWindow(QStringLiteral("^Information$"));
     QVERIFY2(!question.isEmpty(), "the save prompt did not appear");
     QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), question, 5000);

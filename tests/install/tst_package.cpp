@@ -171,9 +171,7 @@ void TestPackage::unpackedProgramKeepsDataInTheHomeFolder()
     QVERIFY(focus(window));
     QVERIFY(keys({"ctrl+f"}));
     const QRect at = serverGeometry(window);
-    QVERIFY(xdotool({"mousemove", "--sync", QString::number(exitButton(at).x()),
-                     QString::number(exitButton(at).y()), "click", "1"})
-                .ok());
+    QVERIFY(clickAt(exitButton(at)).ok());
     const QString question = waitForWindow(QStringLiteral("^Information$"));
     QVERIFY2(!question.isEmpty(), "the save question did not appear");
     QVERIFY(focus(question));
