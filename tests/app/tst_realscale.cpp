@@ -3,6 +3,7 @@
 // the window's geometry as the X server has it, in screen pixels; and docking at 125 % and 150 %.
 #include "XSession.h"
 #include "platform/TextCodec.h"
+#include "support/InkHeight.h"
 
 #include <QImage>
 #include <QProcess>
@@ -51,24 +52,6 @@ QImage screenshot(const QString& name)
              .ok())
         return QImage();
     return QImage(path);
-}
-
-// Rows of the rectangle that hold text (dark pixels): the height of the letters.
-int inkHeight(const QImage& image, const QRect& area)
-{
-    int first = -1;
-    int last = -1;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            if (qGray(image.pixel(x, y)) < 80) {
-                if (first < 0)
-                    first = y;
-                last = y;
-                break;
-            }
-        }
-    }
-    return first < 0 ? 0 : last - first + 1;
 }
 
 QString geometryText(const QRect& rect)
@@ -166,7 +149,7 @@ void TestRealScale::sizesAreTwiceAsLarge()
     QVERIFY(!shot.isNull());
     QCOMPARE(shot.pixelColor(m_start.left() + 6, m_start.top() + 6), kStripColour);
     const QRect title(m_start.left() + 4, m_start.top() + 4, m_start.width() - 8, 25 * kScale - 8);
-    const int ink = inkHeight(shot, title);
+    const int ink = testsupport::inkHeight(shot, title);
     qInfo("title letters %d screen pixels high", ink);
     QVERIFY2(ink >= 18 && ink <= 26, qPrintable(QString::number(ink)));
 

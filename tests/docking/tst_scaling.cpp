@@ -3,6 +3,7 @@
 // (its DPI) or the user forces one (QT_SCALE_FACTOR). A scale is fixed once the application
 // exists, so each row starts this program again on an offscreen screen of its own and reads
 // back what the side bar measured there.
+#include "support/InkHeight.h"
 #include "support/SideBarFixture.h"
 #include "ui/AppIcon.h"
 #include "ui/DesktopScale.h"
@@ -28,24 +29,6 @@ namespace {
 
 const char kMeasureOption[] = "--measure";
 
-// Rows of the picture that hold text (dark pixels): the height of the letters in screen pixels.
-int inkHeight(const QImage& image)
-{
-    int first = -1;
-    int last = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (qGray(image.pixel(x, y)) < 80) {
-                if (first < 0)
-                    first = y;
-                last = y;
-                break;
-            }
-        }
-    }
-    return first < 0 ? 0 : last - first + 1;
-}
-
 // The child: a side bar on the screen the environment describes, measured, one "name=value"
 // line a figure. Sizes are in logical pixels unless named "...Pixels" (screen pixels).
 int measure(int argc, char** argv)
@@ -69,7 +52,8 @@ int measure(int argc, char** argv)
     report("width", bar.width());
     report("height", bar.height());
     report("widthPixels", bar.grab().width());
-    report("titlePixels", inkHeight(bar.Panel1->grab().toImage()));
+    const QImage title = bar.Panel1->grab().toImage();
+    report("titlePixels", testsupport::inkHeight(title, title.rect()));
     const QToolButton* button = bar.ToolButton1;
     report("toolPicturePixels", button->icon().pixmap(button->iconSize(), ratio).width());
     const QModelIndex first = fx.tree->model()->index(0, 0);
