@@ -37,6 +37,7 @@ SideBarFixture::SideBarFixture(const SideBarOptions& options)
     services.dataFolder = program.path();
     services.dataFolderIsNew = options.dataFolderIsNew();
     services.favoritesFolder = favorites.path();
+    services.homeFolder = options.home();
     services.opener = &opener;
     services.helpViewer = &help;
     services.messageBoxes = &boxes;

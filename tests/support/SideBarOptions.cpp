@@ -47,4 +47,10 @@ SideBarOptions& SideBarOptions::otherFile(const QString& name, const QByteArray&
     return *this;
 }
 
+SideBarOptions& SideBarOptions::homeFolder(const QString& path)
+{
+    m_home = path;
+    return *this;
+}
+
 } // namespace testsupport

@@ -31,6 +31,8 @@ public:
     SideBarOptions& newDataFolder();
     // One more file in the data folder (a backup, for instance), holding these bytes.
     SideBarOptions& otherFile(const QString& name, const QByteArray& bytes);
+    // The home folder the side bar looks for browsers in (none by default).
+    SideBarOptions& homeFolder(const QString& path);
 
     const std::optional<QByteArray>& treeFile() const { return m_treeFile; }
     const std::optional<QByteArray>& addressFile() const { return m_addressFile; }
@@ -39,6 +41,7 @@ public:
     bool shown() const { return m_shown; }
     bool dataFolderIsNew() const { return m_newDataFolder; }
     const QList<std::pair<QString, QByteArray>>& otherFiles() const { return m_otherFiles; }
+    const QString& home() const { return m_home; }
 
 private:
     std::optional<QByteArray> m_treeFile = kSmallTreeFile;
@@ -48,6 +51,7 @@ private:
     bool m_shown = true;
     bool m_newDataFolder = false;
     QList<std::pair<QString, QByteArray>> m_otherFiles;
+    QString m_home;
 };
 
 } // namespace testsupport

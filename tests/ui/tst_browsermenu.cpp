@@ -5,9 +5,7 @@
 #include "support/BrowserFixtures.h"
 #include "support/Files.h"
 #include "support/ModalDriver.h"
-#include "support/RecordingHelpViewer.h"
-#include "support/RecordingOpener.h"
-#include "support/ScriptedMessageBoxes.h"
+#include "support/SideBarFixture.h"
 #include "ui/BrowserImportDialog.h"
 #include "ui/Unit1.h"
 
@@ -24,39 +22,36 @@ using namespace testsupport;
 
 namespace {
 
+// The side bar on a book of its own, with a home folder holding a Firefox and a Chromium profile.
+SideBarOptions browserHome(const QTemporaryDir& home, const QByteArray& settings)
+{
+    makeFirefoxProfile(home.filePath(QStringLiteral(".mozilla/firefox/p")));
+    writeFile(home.filePath(QStringLiteral(".mozilla/firefox/profiles.ini")),
+              profilesIni({QStringLiteral("默认=p")}, QString()));
+    makeChromiumProfile(home.filePath(QStringLiteral(".config/chromium/Default")));
+    SideBarOptions options =
+        SideBarOptions()
+            .dataFiles(toAnsi(QStringLiteral("我的\r\n\t旧\r\n")),
+                       toAnsi(QStringLiteral("我的\r\nhttps://github.com/\r\n")))
+            .favorite(QStringLiteral("a.url"))
+            .noDialogs()
+            .homeFolder(home.path());
+    if (!settings.isNull())
+        options.otherFile(QStringLiteral("linkbar.ini"), settings);
+    return options;
+}
+
 struct Bar
 {
-    QTemporaryDir data;
     QTemporaryDir home;
-    QTemporaryDir favorites;
-    RecordingOpener opener;
-    RecordingHelpViewer help;
-    ScriptedMessageBoxes boxes;
-    std::unique_ptr<ui::Tlinkbarfrm> bar;
+    SideBarFixture fixture;
+    QTemporaryDir& data = fixture.program;
+    ScriptedMessageBoxes& boxes = fixture.boxes;
+    std::unique_ptr<ui::Tlinkbarfrm>& bar = fixture.bar;
 
     // `settings`: the content of linkbar.ini at the start, or none.
-    explicit Bar(const QByteArray& settings = QByteArray())
+    explicit Bar(const QByteArray& settings = QByteArray()) : fixture(browserHome(home, settings))
     {
-        makeFirefoxProfile(home.filePath(QStringLiteral(".mozilla/firefox/p")));
-        writeFile(home.filePath(QStringLiteral(".mozilla/firefox/profiles.ini")),
-                  profilesIni({QStringLiteral("默认=p")}, QString()));
-        makeChromiumProfile(home.filePath(QStringLiteral(".config/chromium/Default")));
-        writeFile(favorites.filePath(QStringLiteral("a.url")), "[InternetShortcut]\r\n");
-        writeFile(data.filePath(QStringLiteral("eadress.ead")),
-                  toAnsi(QStringLiteral("我的\r\n\t旧\r\n")));
-        writeFile(data.filePath(QStringLiteral("urlmail.ead")),
-                  toAnsi(QStringLiteral("我的\r\nhttps://github.com/\r\n")));
-        if (!settings.isNull())
-            writeFile(data.filePath(QStringLiteral("linkbar.ini")), settings);
-        ui::SideBarServices services;
-        services.dataFolder = data.path();
-        services.favoritesFolder = favorites.path();
-        services.homeFolder = home.path();
-        services.opener = &opener;
-        services.helpViewer = &help;
-        services.messageBoxes = &boxes;
-        bar = std::make_unique<ui::Tlinkbarfrm>(services);
-        bar->show();
     }
 
     // The Favorites category's entries.
