@@ -6,6 +6,8 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DLINKBAR_TESTS=OFF -DLINKBAR_BENCH=OFF >/dev/null
 cmake --build build -j"$(nproc)"
+# The bar built here keeps its data in build/bin/; with none there yet it starts on a sample book.
+scripts/sample-book.sh build/bin
 
 if [[ -z "${DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
     echo "linkbar: no display found (DISPLAY is not set; on a Wayland session XWayland is needed)." >&2
