@@ -221,9 +221,9 @@ Status FirefoxPlaces::readDatabase(const QString& databaseName, const QString& o
         while (query.next() && text <= kMostBrowserText) {
             if (out.isCancelled())
                 return Status::success();
-            QString url = query.value(1).toString();
+            const QString url = query.value(1).toString();
             text += url.size();
-            urls.insert(query.value(0).toLongLong(), std::move(url));
+            urls.insert(query.value(0).toLongLong(), url);
         }
         if (query.lastError().isValid())
             return Status::failure(query.lastError().text());

@@ -274,7 +274,7 @@ QString importQuestion(const FileImport& read)
         question += QString::fromUtf8(kCutNote).arg(bookmarks::BookmarkFile::kMostLinks);
     if (read.import->cut())
         question += QString::fromUtf8(kTooMuchNote)
-                        .arg(bookmarks::BookmarkImport::kLargestImport / (1024 * 1024));
+                        .arg(bookmarks::BookmarkImport::kLargestImport / (qsizetype{1024} * 1024));
     return question;
 }
 
