@@ -5,16 +5,25 @@
 
 namespace linkbar::bookmarks {
 
-BookmarkImport::BookmarkImport(const BookmarkFile& file, const QString& fileTitle)
+BookmarkImport::BookmarkImport(const BookmarkFile& file, const QString& fileTitle,
+                               qsizetype largest)
 {
     std::vector<std::size_t> chain;
-    for (std::size_t i = 0; i < file.folders.size(); ++i) {
+    qsizetype bytes = 0;
+    for (std::size_t i = 0; i < file.folders.size() && !m_cut; ++i) {
         const BookmarkFile::Folder& folder = file.folders[i];
         Category category;
         for (const BookmarkFile::Link& link : folder.links) {
             const QByteArray address = linkAddress(link.href);
-            if (!address.isEmpty())
-                category.entries.emplace_back(linkName(link.title, address), address);
+            if (address.isEmpty())
+                continue;
+            QByteArray entryName = linkName(link.title, address);
+            if (bytes + entryName.size() + address.size() > largest) {
+                m_cut = true;
+                break;
+            }
+            bytes += entryName.size() + address.size();
+            category.entries.emplace_back(std::move(entryName), address);
         }
         if (category.entries.empty())
             continue;
@@ -22,14 +31,13 @@ BookmarkImport::BookmarkImport(const BookmarkFile& file, const QString& fileTitl
         chain.clear();
         for (std::size_t at = i; at > 0; at = std::size_t(file.folders[at].parent))
             chain.push_back(at);
-        QString name = i == 0 ? fileTitle : QString();
+        QString name = i == 0 ? plainName(fileTitle, kLongestCategoryName) : QString();
         for (auto at = chain.rbegin(); at != chain.rend() && name.size() <= kLongestCategoryName;
              ++at) {
             if (at != chain.rbegin())
                 name += QLatin1Char('/');
-            name += QStringView(file.folders[*at].name).left(kLongestCategoryName + 1).trimmed();
+            name += plainName(file.folders[*at].name, kLongestCategoryName);
         }
-        name = name.simplified();
         if (name.size() > kLongestCategoryName) {
             name.truncate(kLongestCategoryName);
             if (name.back().isHighSurrogate())

@@ -18,6 +18,9 @@ class BookmarkImport
 public:
     // A category's name is cut to this many characters: a path of many folders makes a long one.
     static constexpr qsizetype kLongestCategoryName = 255;
+    // An import adds no more than this many bytes of entry names and addresses to the data
+    // files; the links past it are left out (`cut`). A real one adds a few hundred kilobytes.
+    static constexpr qsizetype kLargestImport = qsizetype{64} * 1024 * 1024;
 
     struct Category
     {
@@ -26,12 +29,15 @@ public:
     };
 
     // `fileTitle` names the category of the links at the top (the file's name less its
-    // extension).
-    BookmarkImport(const BookmarkFile& file, const QString& fileTitle);
+    // extension). No more than `largest` bytes of entry names and addresses are taken.
+    BookmarkImport(const BookmarkFile& file, const QString& fileTitle,
+                   qsizetype largest = kLargestImport);
 
     const std::vector<Category>& categories() const { return m_categories; }
     // The number of entries the import adds.
     int entryCount() const { return m_entryCount; }
+    // Links were left out: their names and addresses would have gone past kLargestImport.
+    bool cut() const { return m_cut; }
 
     // Adds the categories after all others, each with its entries, through the address book's
     // operations. Answers the last category added, or nullptr when there was none.
@@ -40,6 +46,7 @@ public:
 private:
     std::vector<Category> m_categories;
     int m_entryCount = 0;
+    bool m_cut = false;
 };
 
 } // namespace linkbar::bookmarks

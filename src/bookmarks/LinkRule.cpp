@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
+#include <algorithm>
 #include <optional>
 
 namespace linkbar::bookmarks {
@@ -153,9 +154,46 @@ QByteArray linkAddressByFullRule(const QString& text)
     return QByteArray();
 }
 
+namespace {
+
+// Characters that say how text runs instead of being text: embeddings, overrides and isolates.
+bool turnsDirection(char16_t c)
+{
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+} // namespace
+
+QString plainName(QStringView text, qsizetype longest)
+{
+    text = text.first(std::min(text.size(), longest * 4));
+    QString name;
+    name.reserve(std::min(text.size(), longest));
+    bool blank = false;
+    for (qsizetype i = 0; i < text.size() && name.size() < longest; ++i) {
+        const QChar c = text[i];
+        if (c.isSpace()) {
+            blank = !name.isEmpty();
+            continue;
+        }
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || turnsDirection(c.unicode()))
+            continue;
+        if (blank) {
+            name += QLatin1Char(' ');
+            blank = false;
+            if (name.size() == longest)
+                break;
+        }
+        name += c;
+    }
+    if (!name.isEmpty() && name.back().isHighSurrogate())
+        name.chop(1);
+    return name;
+}
+
 QByteArray linkName(const QString& title, const QByteArray& address)
 {
-    QString name = title.simplified();
+    QString name = plainName(title, kLongestName);
     if (name.isEmpty()) {
         name = platform::fromAnsi(address);
         const QString scheme = schemeOf(name);
@@ -165,13 +203,7 @@ QByteArray linkName(const QString& title, const QByteArray& address)
             if (name.startsWith(QLatin1String("//")))
                 name = name.mid(2);
         }
-        name = name.simplified();
-    }
-    if (name.size() > kLongestName) {
-        qsizetype cut = kLongestName;
-        if (name[cut - 1].isHighSurrogate())
-            --cut;
-        name.truncate(cut);
+        name = plainName(name, kLongestName);
     }
     return importedName(platform::toAnsi(name));
 }

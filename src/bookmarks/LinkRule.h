@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 namespace linkbar::bookmarks {
 
@@ -21,10 +22,17 @@ QByteArray linkAddress(const QString& link);
 // answers, only slower. Tests hold the two side by side.
 QByteArray linkAddressByFullRule(const QString& link);
 
-// The name of an entry made from a link: its title with runs of blanks and line breaks made
-// single spaces, or, without a title, the address less its scheme; cut to kLongestName
-// characters. Characters GBK cannot hold become '?', as everywhere the user's text is stored.
-// The name is an imported one (see importedName).
+// A name brought in from elsewhere (a link's title, a folder's name) as the side bar keeps it: runs
+// of blanks and line breaks made single spaces, the other control characters (C0, DEL) and the
+// marks that turn the direction of text (U+202A-U+202E, U+2066-U+2069) left out, so that a name
+// neither moves a terminal's cursor nor reads backwards ("gpj.exe" shown as "exe.jpg"); then cut
+// to `longest` characters, never inside a character. Of a longer text only the first `longest` * 4
+// characters are looked at: a name of a megabyte costs no more than a short one.
+QString plainName(QStringView text, qsizetype longest);
+
+// The name of an entry made from a link: its title as plainName makes it, or, without a title,
+// the address less its scheme; cut to kLongestName characters. Characters GBK cannot hold become
+// '?', as everywhere the user's text is stored. The name is an imported one (see importedName).
 QByteArray linkName(const QString& title, const QByteArray& address);
 
 // A name brought in from elsewhere (a link's, a bookmark folder's), in the bytes the address book

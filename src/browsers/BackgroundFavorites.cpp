@@ -7,6 +7,7 @@
 
 #include <QMetaObject>
 #include <algorithm>
+#include <new>
 
 namespace linkbar::browsers {
 
@@ -29,6 +30,23 @@ BackgroundFavorites::~BackgroundFavorites()
 BackgroundFavorites::Result BackgroundFavorites::read(const QString& source,
                                                       const QString& homeFolder,
                                                       const std::atomic<bool>* cancelled)
+{
+    // Whatever the source holds, the memory running out ends only this reading.
+    try {
+        return readSource(source, homeFolder, cancelled);
+    } catch (const std::bad_alloc&) {
+        Result result;
+        result.warning =
+            QStringLiteral("not enough memory to read the browser's bookmarks for the Favorites "
+                           "source %1")
+                .arg(source);
+        return result;
+    }
+}
+
+BackgroundFavorites::Result BackgroundFavorites::readSource(const QString& source,
+                                                            const QString& homeFolder,
+                                                            const std::atomic<bool>* cancelled)
 {
     Result result;
     const std::optional<BrowserProfile> profile =

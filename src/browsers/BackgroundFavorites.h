@@ -48,10 +48,13 @@ public:
     void finish();
 
     // What one reading does, on whichever thread calls it; stops early once `cancelled` is set.
+    // Should the memory run out, no entries and the reason.
     static Result read(const QString& source, const QString& homeFolder,
                        const std::atomic<bool>* cancelled = nullptr);
 
 private:
+    static Result readSource(const QString& source, const QString& homeFolder,
+                             const std::atomic<bool>* cancelled);
     struct Job
     {
         std::thread thread;

@@ -1,5 +1,6 @@
 #include "browsers/BrowserBookmarks.h"
 
+#include "bookmarks/BookmarkImport.h"
 #include "bookmarks/LinkRule.h"
 #include "browsers/ChromiumBookmarks.h"
 #include "browsers/FirefoxPlaces.h"
@@ -12,10 +13,24 @@ bool BrowserBookmarks::add(const QStringList& path, const QString& title, const 
 {
     if (links.size() >= size_t(kMaxBrowserLinks) || isCancelled())
         return false;
-    QByteArray address = bookmarks::linkAddress(url);
-    if (!address.isEmpty())
-        links.push_back(Link{path, title, url, std::move(address)});
+    auto known = m_addresses.constFind(url);
+    if (known == m_addresses.constEnd()) {
+        m_text += url.size();
+        known = m_addresses.insert(url, bookmarks::linkAddress(url));
+    }
+    if (known->isEmpty())
+        return m_text <= kMostBrowserText;
+    m_text += title.size();
+    if (m_text > kMostBrowserText)
+        return false;
+    // The address's key shares its characters with `url` or with a link added before.
+    links.push_back(Link{path, title, known.key(), *known});
     return true;
+}
+
+QString BrowserBookmarks::folderName(QStringView name)
+{
+    return bookmarks::plainName(name, bookmarks::BookmarkImport::kLongestCategoryName);
 }
 
 bookmarks::BookmarkFile BrowserBookmarks::toBookmarkFile() const
@@ -33,7 +48,14 @@ bookmarks::BookmarkFile BrowserBookmarks::toBookmarkFile() const
                 index = file.folders.size();
                 folderAt.insert(link.path, index);
                 bookmarks::BookmarkFile::Folder folder;
-                folder.name = link.path.join(QLatin1Char('/'));
+                for (qsizetype i = 0;
+                     i < link.path.size() &&
+                     folder.name.size() <= bookmarks::BookmarkImport::kLongestCategoryName;
+                     ++i) {
+                    if (i > 0)
+                        folder.name += QLatin1Char('/');
+                    folder.name += link.path[i];
+                }
                 folder.parent = 0;
                 folder.depth = 1;
                 file.folders.push_back(std::move(folder));
@@ -46,9 +68,16 @@ bookmarks::BookmarkFile BrowserBookmarks::toBookmarkFile() const
     return file;
 }
 
+void BrowserBookmarks::clear()
+{
+    links.clear();
+    m_addresses.clear();
+    m_text = 0;
+}
+
 Status BrowserBookmarks::read(const BrowserProfile& profile, BrowserBookmarks& out)
 {
-    out.links.clear();
+    out.clear();
     if (profile.kind == BrowserProfile::Kind::Firefox)
         return FirefoxPlaces::read(profile.bookmarksFile(), out);
     return ChromiumBookmarks::read(profile.bookmarksFile(), out);

@@ -1,5 +1,6 @@
 #include "browsers/BrowserFavorites.h"
 
+#include "bookmarks/BookmarkImport.h"
 #include "bookmarks/LinkRule.h"
 #include "platform/TextCodec.h"
 
@@ -9,8 +10,28 @@
 
 namespace linkbar::browsers {
 
-std::vector<std::pair<QByteArray, QByteArray>> favoritesEntries(const BrowserBookmarks& bookmarks,
-                                                                qsizetype maxEntries)
+namespace {
+
+// The folders a link's name is given to tell it from others: the last two it lies in.
+constexpr qsizetype kPrefixFolders = 2;
+// Two folders and the name, each cut as a link's name is, and the slashes between.
+static_assert(bookmarks::kLongestName * (kPrefixFolders + 1) + kPrefixFolders <=
+                  bookmarks::BookmarkImport::kLongestCategoryName,
+              "a name with its folders is no longer than a name made of a path");
+
+// "开发/Qt/": the last folders of the path, each cut as a link's name is, in GBK.
+QByteArray folderPrefix(const QStringList& path)
+{
+    QString prefix;
+    for (qsizetype i = std::max<qsizetype>(0, path.size() - kPrefixFolders); i < path.size(); ++i)
+        prefix += bookmarks::plainName(path[i], bookmarks::kLongestName) + QLatin1Char('/');
+    return platform::toAnsi(prefix);
+}
+
+} // namespace
+
+std::vector<std::pair<QByteArray, QByteArray>>
+favoritesEntries(const BrowserBookmarks& bookmarks, qsizetype maxEntries, qsizetype maxBytes)
 {
     std::vector<std::pair<QByteArray, QByteArray>> entries;
     const size_t count =
@@ -28,13 +49,29 @@ std::vector<std::pair<QByteArray, QByteArray>> favoritesEntries(const BrowserBoo
         ++uses[name];
         entries.emplace_back(std::move(name), link.address);
     }
+    // Links of one folder follow each other: its prefix is made once for them all.
+    const QStringList* lastPath = nullptr;
+    QByteArray prefix;
+    qsizetype bytes = 0;
     for (size_t i = 0; i < count; ++i) {
         QByteArray& name = entries[i].first;
-        if (uses.value(name) < 2)
-            continue;
         const QStringList& path = bookmarks.links[i].path;
-        if (!path.isEmpty())
-            name.prepend(platform::toAnsi(path.join(QLatin1Char('/')) + QLatin1Char('/')));
+        if (uses.value(name) > 1 && !path.isEmpty()) {
+            if (lastPath == nullptr || *lastPath != path) {
+                prefix = folderPrefix(path);
+                lastPath = &path;
+            }
+            name.prepend(prefix);
+        }
+        bytes += name.size() + entries[i].second.size();
+        if (bytes > maxBytes) {
+            std::fprintf(stderr,
+                         "linkbar: the browser's links take more than %lld bytes; the rest are "
+                         "left out\n",
+                         static_cast<long long>(maxBytes));
+            entries.resize(i);
+            break;
+        }
     }
     return entries;
 }

@@ -12,11 +12,14 @@ namespace linkbar::browsers {
 
 // The Favorites category's entries made from a browser's links, in the browser's order: each
 // named by its title (or its address) as the link rule makes names, addressed by its URL. Where
-// two or more links would bear the same name, each of them is named by its folder path and its
-// name ("书签工具栏/开发/Qt"), so that they can be told apart. No more than `maxEntries`.
+// two or more links would bear the same name, each of them is named by the last two folders it
+// lies in and its name ("工具栏/开发/Qt"), each folder's name cut as a link's name is, so that
+// they can be told apart. No more than `maxEntries`, with no more than `maxBytes` of names and
+// addresses.
 std::vector<std::pair<QByteArray, QByteArray>>
 favoritesEntries(const BrowserBookmarks& bookmarks,
-                 qsizetype maxEntries = favorites::kMaxFavoritesEntries);
+                 qsizetype maxEntries = favorites::kMaxFavoritesEntries,
+                 qsizetype maxBytes = favorites::kMaxFavoritesBytes);
 
 // Replaces the last node named "IE收藏夹" with a new first category of that name holding the
 // browser's links, as the Favorites folder's rebuild does with its files.

@@ -7,11 +7,13 @@
 #include "browsers/FavoritesSource.h"
 #include "favorites/FavoritesCategory.h"
 #include "model/Node.h"
+#include "platform/DiskFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <new>
 
 namespace linkbar::browsers {
 
@@ -55,6 +57,17 @@ QString BrowserImport::summary(int imported, int skipped)
 
 Status BrowserImport::read(const BrowserProfile& profile, Source& out)
 {
+    try {
+        return readProfile(profile, out);
+    } catch (const std::bad_alloc&) {
+        out = Source();
+        return Status::failure(QStringLiteral("not enough memory to read %1")
+                                   .arg(QDir::toNativeSeparators(profile.folder)));
+    }
+}
+
+Status BrowserImport::readProfile(const BrowserProfile& profile, Source& out)
+{
     BrowserBookmarks bookmarks;
     Status status = BrowserBookmarks::read(profile, bookmarks);
     if (!status)
@@ -67,6 +80,18 @@ Status BrowserImport::read(const BrowserProfile& profile, Source& out)
 
 Status BrowserImport::read(const QString& source, const std::vector<BrowserProfile>& profiles,
                            Source& out)
+{
+    try {
+        return readSource(source, profiles, out);
+    } catch (const std::bad_alloc&) {
+        out = Source();
+        return Status::failure(
+            QStringLiteral("not enough memory to read %1").arg(QDir::toNativeSeparators(source)));
+    }
+}
+
+Status BrowserImport::readSource(const QString& source, const std::vector<BrowserProfile>& profiles,
+                                 Source& out)
 {
     if (BrowserProfiles::browserKeys().contains(source)) {
         const std::optional<BrowserProfile> profile = FavoritesSource::resolve(source, profiles);
@@ -91,12 +116,17 @@ Status BrowserImport::read(const QString& source, const std::vector<BrowserProfi
             return read(*profile, out);
     }
     QFile file(source);
-    if (!file.open(QIODevice::ReadOnly))
-        return Status::failure(QStringLiteral("cannot read %1: %2").arg(shown, file.errorString()));
+    // A pipe or a device put in the file's place is never waited on.
+    if (!platform::DiskFiles::openRegular(file))
+        return Status::failure(
+            QStringLiteral("cannot read %1: not a regular file, or not readable").arg(shown));
     if (file.size() > kLargestBookmarkFile)
         return Status::failure(QStringLiteral("cannot read %1: too large").arg(shown));
-    std::optional<bookmarks::BookmarkFile> parsed =
-        bookmarks::BookmarkFile::parse(file.read(kLargestBookmarkFile));
+    // One byte more than the limit tells a file that grew meanwhile.
+    const QByteArray bytes = file.read(kLargestBookmarkFile + 1);
+    if (bytes.size() > kLargestBookmarkFile)
+        return Status::failure(QStringLiteral("cannot read %1: too large").arg(shown));
+    std::optional<bookmarks::BookmarkFile> parsed = bookmarks::BookmarkFile::parse(bytes);
     if (!parsed)
         return Status::failure(QStringLiteral("%1 is not a bookmark file").arg(shown));
     out.file = std::move(*parsed);

@@ -35,7 +35,8 @@ public:
     static constexpr qint64 kLargestBookmarkFile = qint64{64} * 1024 * 1024;
 
     // Reads what `source` names: a browser key (its first profile among `profiles`), a profile
-    // folder, a browser's bookmarks file (places.sqlite, Bookmarks) or a bookmark file.
+    // folder, a browser's bookmarks file (places.sqlite, Bookmarks) or a bookmark file. Should
+    // the memory run out, fails with the reason and `out` holds nothing.
     [[nodiscard]] static Status read(const QString& source,
                                      const std::vector<BrowserProfile>& profiles, Source& out);
     [[nodiscard]] static Status read(const BrowserProfile& profile, Source& out);
@@ -49,6 +50,11 @@ public:
     // Adds a category per folder (the bookmark file import's categories) with the links the
     // duplicate rule keeps.
     static Result importInto(AddressBook& book, Source source);
+
+private:
+    static Status readSource(const QString& source, const std::vector<BrowserProfile>& profiles,
+                             Source& out);
+    static Status readProfile(const BrowserProfile& profile, Source& out);
 };
 
 } // namespace linkbar::browsers

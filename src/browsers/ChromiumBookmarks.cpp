@@ -1,5 +1,7 @@
 #include "browsers/ChromiumBookmarks.h"
 
+#include "platform/DiskFiles.h"
+
 #include <QByteArrayView>
 #include <QDir>
 #include <QFile>
@@ -32,8 +34,11 @@ Status ChromiumBookmarks::read(const QString& bookmarksFile, BrowserBookmarks& o
 {
     const QString shown = QDir::toNativeSeparators(bookmarksFile);
     QFile file(bookmarksFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return Status::failure(QStringLiteral("cannot read %1: %2").arg(shown, file.errorString()));
+    // A pipe or a device put in the file's place is never waited on.
+    if (!platform::DiskFiles::openRegular(file))
+        return Status::failure(
+            QStringLiteral("cannot read %1: not there, not a regular file or not readable")
+                .arg(shown));
     if (file.size() > kLargestFile)
         return Status::failure(QStringLiteral("cannot read %1: too large").arg(shown));
     // As much as the file says it holds, and one byte more to see whether it goes on: a file that
@@ -420,7 +425,7 @@ Status ChromiumBookmarks::parse(const QByteArray& json, BrowserBookmarks& out)
                     return Status::success();
             } else if (node.isFolder && int(stack.size()) < kDeepestBrowserFolder) {
                 QStringList path = level.path;
-                path << node.name.simplified();
+                path << BrowserBookmarks::folderName(node.name);
                 // `level` may move when the stack grows.
                 stack.push_back(Level{&node.children, 0, std::move(path)});
             }

@@ -1,5 +1,7 @@
 #include "browsers/FirefoxPlaces.h"
 
+#include "platform/DiskFiles.h"
+
 #include <QAtomicInt>
 #include <QDir>
 #include <QFile>
@@ -44,10 +46,11 @@ const Root kRoots[] = {
 
 // Every item in one pass, each folder's items together and in their order (the index on parent
 // and position gives that order without sorting).
-const char kQuery[] = "SELECT b.id, b.parent, b.type, substr(b.title, 1, %1), "
-                      "substr(p.url, 1, %2) FROM moz_bookmarks b "
-                      "LEFT JOIN moz_places p ON p.id = b.fk "
-                      "ORDER BY b.parent, b.position, b.id LIMIT %3";
+const char kQuery[] = "SELECT b.id, b.parent, b.type, substr(b.title, 1, %1), b.fk "
+                      "FROM moz_bookmarks b ORDER BY b.parent, b.position, b.id LIMIT %2";
+// The address of every place a bookmark leads to, once however many bookmarks lead there.
+const char kPlacesQuery[] = "SELECT id, substr(url, 1, %1) FROM moz_places WHERE id IN "
+                            "(SELECT fk FROM moz_bookmarks WHERE type = 1) LIMIT %2";
 const char kRootsQuery[] = "SELECT guid, id FROM moz_bookmarks WHERE guid IN "
                            "('menu________', 'toolbar_____', 'unfiled_____', 'mobile______') "
                            "ORDER BY parent, position, id";
@@ -55,9 +58,9 @@ const char kRootsQuery[] = "SELECT guid, id FROM moz_bookmarks WHERE guid IN "
 struct Item
 {
     qint64 id = 0;
+    qint64 place = 0; // moz_places.id of a bookmark
     int type = 0;
     QString title;
-    QString url;
 };
 
 // Where a folder's items stand among the rows: [first, last).
@@ -100,6 +103,39 @@ QString failed(const QString& file, const QString& why)
     return QStringLiteral("cannot read %1: %2").arg(QDir::toNativeSeparators(file), why);
 }
 
+// Copies the regular file `from` to the new file `to` when it holds no more than `largest`
+// bytes, also should it grow meanwhile; `copied` receives its size. A pipe or a device put in
+// its place is refused, never waited on.
+Status copyRegular(const QString& from, const QString& to, qint64 largest, qint64& copied)
+{
+    copied = 0;
+    QFile source(from);
+    if (!platform::DiskFiles::openRegular(source))
+        return Status::failure(QStringLiteral("not a regular file, or not readable"));
+    if (source.size() > largest)
+        return Status::failure(QStringLiteral("too large"));
+    QFile target(to);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return Status::failure(QStringLiteral("cannot copy it"));
+    constexpr qint64 kStep = qint64{1} << 20;
+    QByteArray chunk(kStep, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = source.read(chunk.data(), kStep);
+        if (n < 0)
+            return Status::failure(QStringLiteral("cannot copy it"));
+        if (n == 0)
+            break;
+        copied += n;
+        if (copied > largest)
+            return Status::failure(QStringLiteral("too large"));
+        if (target.write(chunk.constData(), n) != n)
+            return Status::failure(QStringLiteral("cannot copy it"));
+    }
+    if (!target.flush())
+        return Status::failure(QStringLiteral("cannot copy it"));
+    return Status::success();
+}
+
 } // namespace
 
 Status FirefoxPlaces::read(const QString& placesFile, BrowserBookmarks& out)
@@ -108,28 +144,36 @@ Status FirefoxPlaces::read(const QString& placesFile, BrowserBookmarks& out)
     if (!info.isFile())
         return Status::failure(failed(placesFile, QStringLiteral("no such file")));
     const QString wal = placesFile + QStringLiteral("-wal");
-    const bool pendingLog = QFileInfo(wal).size() > 0;
-    if (!pendingLog) {
+    const qint64 logSize = QFileInfo(wal).size();
+    if (logSize <= 0) {
         Status inPlace = readInPlace(placesFile, out);
         if (inPlace)
             return inPlace;
-        out.links.clear();
+        out.clear();
     }
-    // A copy holds what the log adds, and cannot be in anyone's way.
-    if (info.size() > kLargestCopy)
+    // A copy holds what the log adds, and cannot be in anyone's way. The two together are
+    // bounded; a sparse file is as large as it says.
+    if (info.size() > kLargestCopy || logSize > kLargestCopy - info.size())
         return Status::failure(failed(placesFile, QStringLiteral("too large")));
+    // A folder of the user's own, removed with everything in it once the reading is done.
     QTemporaryDir copyFolder;
     if (!copyFolder.isValid())
         return Status::failure(failed(placesFile, QStringLiteral("no temporary folder")));
     const QString copy = copyFolder.filePath(QStringLiteral("places.sqlite"));
-    if (!QFile::copy(placesFile, copy))
-        return Status::failure(failed(placesFile, QStringLiteral("cannot copy it")));
-    if (pendingLog && !QFile::copy(wal, copy + QStringLiteral("-wal")))
-        return Status::failure(failed(placesFile, QStringLiteral("cannot copy its log")));
-    Status copied = readDatabase(copy, QString(), out);
-    if (!copied)
-        return Status::failure(failed(placesFile, copied.message()));
-    return copied;
+    qint64 copied = 0;
+    if (Status s = copyRegular(placesFile, copy, kLargestCopy, copied); !s)
+        return Status::failure(failed(placesFile, s.message()));
+    if (logSize > 0) {
+        qint64 logCopied = 0;
+        if (Status s =
+                copyRegular(wal, copy + QStringLiteral("-wal"), kLargestCopy - copied, logCopied);
+            !s)
+            return Status::failure(failed(placesFile, QStringLiteral("its log: ") + s.message()));
+    }
+    Status read = readDatabase(copy, QString(), out);
+    if (!read)
+        return Status::failure(failed(placesFile, read.message()));
+    return read;
 }
 
 Status FirefoxPlaces::readInPlace(const QString& placesFile, BrowserBookmarks& out)
@@ -148,6 +192,7 @@ Status FirefoxPlaces::readDatabase(const QString& databaseName, const QString& o
     std::vector<Item> items;
     QHash<qint64, Range> folders; // by the folder's id: its items
     QHash<QString, qint64> roots;
+    QHash<qint64, QString> urls; // by the place's id
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection.name());
         if (!db.isValid())
@@ -167,13 +212,28 @@ Status FirefoxPlaces::readDatabase(const QString& databaseName, const QString& o
         }
         if (query.lastError().isValid())
             return Status::failure(query.lastError().text());
-        if (!query.exec(
-                QString::fromLatin1(kQuery).arg(kLongestTitle).arg(kLongestUrl).arg(kMaxRows)))
+        // Each address once: the bookmarks that lead to one place share its characters. The
+        // addresses, and then the titles, are held up to the reading's bound; what lies past it
+        // is left out.
+        qsizetype text = 0;
+        if (!query.exec(QString::fromLatin1(kPlacesQuery).arg(kLongestUrl).arg(kMaxRows)))
+            return Status::failure(query.lastError().text());
+        while (query.next() && text <= kMostBrowserText) {
+            if (out.isCancelled())
+                return Status::success();
+            const QString url = query.value(1).toString();
+            text += url.size();
+            urls.insert(query.value(0).toLongLong(), url);
+        }
+        if (query.lastError().isValid())
+            return Status::failure(query.lastError().text());
+        if (!query.exec(QString::fromLatin1(kQuery).arg(kLongestTitle).arg(kMaxRows)))
             return Status::failure(query.lastError().text());
         // The order puts each folder's items together: one run of rows per folder.
+        text = 0;
         qint64 parent = 0;
         Range run;
-        while (query.next()) {
+        while (query.next() && text <= kMostBrowserText) {
             if (out.isCancelled())
                 return Status::success();
             const qint64 rowParent = query.value(1).toLongLong();
@@ -188,8 +248,10 @@ Status FirefoxPlaces::readDatabase(const QString& databaseName, const QString& o
             item.type = query.value(2).toInt();
             if (item.type == kTypeBookmark || item.type == kTypeFolder) {
                 item.title = query.value(3).toString();
-                item.url = query.value(4).toString();
+                text += item.title.size();
             }
+            if (item.type == kTypeBookmark)
+                item.place = query.value(4).toLongLong();
             items.push_back(std::move(item));
             run.last = items.size();
         }
@@ -222,15 +284,16 @@ Status FirefoxPlaces::readDatabase(const QString& databaseName, const QString& o
             }
             const Item& item = items[level.items.first++];
             if (item.type == kTypeBookmark) {
-                if (item.url.startsWith(QLatin1String("place:")))
+                const QString url = urls.value(item.place);
+                if (url.startsWith(QLatin1String("place:")))
                     continue;
-                if (!out.add(level.path, item.title, item.url))
+                if (!out.add(level.path, item.title, url))
                     return Status::success();
             } else if (item.type == kTypeFolder && int(stack.size()) < kDeepestBrowserFolder &&
                        !entered.contains(item.id)) {
                 entered.insert(item.id);
                 QStringList path = level.path;
-                path << item.title.simplified();
+                path << BrowserBookmarks::folderName(item.title);
                 // `level` may move when the stack grows.
                 stack.push_back(Level{folders.value(item.id), std::move(path)});
             }

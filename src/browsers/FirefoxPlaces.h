@@ -11,11 +11,13 @@ namespace linkbar::browsers {
 // immutable, so that a running Firefox, which keeps it locked, neither blocks the reading nor
 // notices it. When a write-ahead log stands beside it (changes Firefox has not yet moved into
 // the database) or the database cannot be opened in place, a copy of both in a temporary folder
-// is read instead.
+// is read instead: both together no larger than kLargestCopy, in a folder of the user's own that
+// is removed after the reading.
 class FirefoxPlaces
 {
 public:
-    // At most this many rows of moz_bookmarks are read.
+    // At most this many rows of moz_bookmarks, and of the places they lead to, are read; and no
+    // more of their addresses, and of their titles, than kMostBrowserText characters each.
     static constexpr int kMaxRows = 1000000;
     // A database larger than this is not copied.
     static constexpr qint64 kLargestCopy = qint64{1024} * 1024 * 1024;

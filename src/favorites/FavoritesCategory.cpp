@@ -69,7 +69,8 @@ bool inFavoritesCategory(const Node* node)
     return false;
 }
 
-void RebuildFavoritesCategory(AddressBook& book, const QStringList& folders, qsizetype maxEntries)
+void RebuildFavoritesCategory(AddressBook& book, const QStringList& folders, qsizetype maxEntries,
+                              qsizetype maxBytes)
 {
     const QByteArray& categoryName = favoritesCategoryName();
 
@@ -81,6 +82,7 @@ void RebuildFavoritesCategory(AddressBook& book, const QStringList& folders, qsi
     std::vector<std::pair<QByteArray, QByteArray>> entries;
     QStringList names;
     bool full = false;
+    qsizetype bytes = 0;
     for (const QString& listed : folders) {
         if (full)
             break;
@@ -99,14 +101,21 @@ void RebuildFavoritesCategory(AddressBook& book, const QStringList& folders, qsi
                 full = true;
                 break;
             }
-            entries.emplace_back(entryName(platform::toAnsi(name)), entryAddress(prefix + name));
+            QByteArray entry = entryName(platform::toAnsi(name));
+            QByteArray address = entryAddress(prefix + name);
+            bytes += entry.size() + address.size();
+            if (bytes > maxBytes) {
+                full = true;
+                break;
+            }
+            entries.emplace_back(std::move(entry), std::move(address));
         }
     }
     if (full) {
         std::fprintf(stderr,
-                     "linkbar: the Favorites folder holds more than %lld files; the rest are "
-                     "left out\n",
-                     static_cast<long long>(maxEntries));
+                     "linkbar: the Favorites folder holds more than %lld files or %lld bytes of "
+                     "names and paths; the rest are left out\n",
+                     static_cast<long long>(maxEntries), static_cast<long long>(maxBytes));
     }
     // Each one becomes the category's first child in turn, so the last file gathered ends first.
     // The rebuild shows no message: when out-of-step data files leave no room for the lines, the

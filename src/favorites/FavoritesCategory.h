@@ -21,14 +21,19 @@ bool inFavoritesCategory(const Node* node);
 // At most this many files become entries: a real Favorites folder holds hundreds, and every
 // entry is a line in both data files. Beyond it the rest are left out with a warning on stderr.
 inline constexpr qsizetype kMaxFavoritesEntries = 20000;
+// Nor do the entries' names and addresses together take more bytes than this: a real category
+// takes a few megabytes at the entries' limit.
+inline constexpr qsizetype kMaxFavoritesBytes = qsizetype{16} * 1024 * 1024;
 
 // Replaces the last node named "IE收藏夹" with a new first category of that name holding one
 // entry per file of `folders` (each folder's files sorted by name, the last file gathered
 // first), named after the file less its last four bytes (the extension) and addressed by its full
 // path. Hidden and system files, and files whose path holds a line break, are left out. Only the
-// first `maxEntries` files gathered are taken. A path GBK cannot hold is kept as its file:// URL.
-// Reports nothing but that warning.
+// first `maxEntries` files gathered are taken, and no more than `maxBytes` of names and
+// addresses. A path GBK cannot hold is kept as its file:// URL. Reports nothing but a warning
+// when files are left out.
 void RebuildFavoritesCategory(AddressBook& book, const QStringList& folders,
-                              qsizetype maxEntries = kMaxFavoritesEntries);
+                              qsizetype maxEntries = kMaxFavoritesEntries,
+                              qsizetype maxBytes = kMaxFavoritesBytes);
 
 } // namespace linkbar::favorites

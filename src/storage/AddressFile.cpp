@@ -40,4 +40,12 @@ bool writeAddressFile(const std::vector<QByteArray>& lines, QIODevice& device)
     return out.finish();
 }
 
+qint64 addressFileSize(const std::vector<QByteArray>& lines)
+{
+    qint64 bytes = 0;
+    for (const QByteArray& line : lines)
+        bytes += line.size() + 2;
+    return bytes;
+}
+
 } // namespace linkbar::storage

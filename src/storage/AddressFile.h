@@ -19,5 +19,7 @@ std::vector<QByteArray> readAddressFileShared(const QByteArray& content, bool* e
 // A CR, LF or NUL inside a line is written as a space, so that the line stays one record.
 // False when the device did not take every byte.
 bool writeAddressFile(const std::vector<QByteArray>& lines, QIODevice& device);
+// The bytes writeAddressFile writes for the lines; it writes one line each.
+qint64 addressFileSize(const std::vector<QByteArray>& lines);
 
 } // namespace linkbar::storage

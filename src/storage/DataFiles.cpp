@@ -351,8 +351,34 @@ QStringList ChangedOnDisk(const QString& folder, const DiskState& seen)
     return changed;
 }
 
-Status SaveAddressBookAside(const AddressBook& book, const QString& folder, QStringList* paths)
+Status CheckLoadable(const AddressBook& book, const LoadLimits& limits)
 {
+    struct File
+    {
+        const char* name;
+        qint64 bytes;
+        qint64 lines;
+    };
+    const File files[] = {
+        {kTreeFileName, treeFileSize(book), qint64(book.nodeCount())},
+        {kAddressFileName, addressFileSize(book.lines()), qint64(book.lines().size())},
+    };
+    for (const File& file : files) {
+        if (file.bytes > limits.fileBytes)
+            return Status::failure(
+                tooLargeToSaveMessage(file.name, file.bytes, limits.fileBytes, "bytes"));
+        if (file.lines > limits.lines)
+            return Status::failure(
+                tooLargeToSaveMessage(file.name, file.lines, limits.lines, "lines"));
+    }
+    return Status::success();
+}
+
+Status SaveAddressBookAside(const AddressBook& book, const QString& folder, QStringList* paths,
+                            const LoadLimits& limits)
+{
+    if (Status fits = CheckLoadable(book, limits); !fits)
+        return fits;
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     // One stamp for both, free for both.
     QString suffix = QStringLiteral(".mine-") + stamp;
@@ -394,8 +420,11 @@ Status SaveAddressBookAside(const AddressBook& book, const QString& folder, QStr
 }
 
 Status SaveAddressBook(const AddressBook& book, const QString& folder, OldFiles oldFiles,
-                       QStringList* keptCopies)
+                       QStringList* keptCopies, const LoadLimits& limits)
 {
+    // Before anything on disk changes: a book the next load would refuse stays unsaved.
+    if (Status fits = CheckLoadable(book, limits); !fits)
+        return fits;
     // A save cut off earlier is finished first, so that the copies keep what is really there.
     PairCommit::recover(folder, dataFileNames());
     if (oldFiles == OldFiles::KeepCopies) {

@@ -80,11 +80,17 @@ enum class OldFiles {
     KeepCopies,
 };
 
+// Whether a load with `limits` takes in both files a save of the book writes. Fails, naming the
+// file and its size or lines against the limit, when it would not.
+Status CheckLoadable(const AddressBook& book, const LoadLimits& limits);
+
 // Writes both files. Either both are replaced completely or both keep their old bytes, also
 // when the process ends at any moment of the save (the next load finishes or clears it).
-// `keptCopies` receives the paths of the copies this save made.
+// `keptCopies` receives the paths of the copies this save made. A book whose files a load with
+// `limits` would refuse is not saved at all (CheckLoadable): the files on disk stay.
 Status SaveAddressBook(const AddressBook& book, const QString& folder,
-                       OldFiles oldFiles = OldFiles::Replace, QStringList* keptCopies = nullptr);
+                       OldFiles oldFiles = OldFiles::Replace, QStringList* keptCopies = nullptr,
+                       const LoadLimits& limits = LoadLimits());
 
 // The data files as they are now, their bytes not read: what a save leaves for the next one.
 DiskState DataFilesOnDisk(const QString& folder);
@@ -97,6 +103,8 @@ QStringList ChangedOnDisk(const QString& folder, const DiskState& seen);
 // Writes both files whole under names of their own beside the data files, which stay as they
 // are: "eadress.ead.mine-" and "urlmail.ead.mine-" with the date and time. `paths` receives
 // the two paths. Fails with "Cannot create file %s" or "Stream write error"; then neither stays.
-Status SaveAddressBookAside(const AddressBook& book, const QString& folder, QStringList* paths);
+// Nor does it write files a load with `limits` would refuse.
+Status SaveAddressBookAside(const AddressBook& book, const QString& folder, QStringList* paths,
+                            const LoadLimits& limits = LoadLimits());
 
 } // namespace linkbar::storage

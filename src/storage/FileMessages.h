@@ -26,6 +26,16 @@ inline QString tooLargeMessage(const char* fileName)
     return QStringLiteral("File %1 is too large to load").arg(QLatin1String(fileName));
 }
 
+// A save refused because the next load would refuse the file it writes.
+inline QString tooLargeToSaveMessage(const char* fileName, qint64 amount, qint64 limit,
+                                     const char* unit)
+{
+    return QStringLiteral("File %1 would be too large to load again: %2 %3, more than the %4 a "
+                          "load takes. Nothing was saved; the files on disk stay as they were")
+        .arg(QLatin1String(fileName), QString::number(amount), QLatin1String(unit),
+             QString::number(limit));
+}
+
 // The memory ran out while a data file was being loaded.
 inline QString outOfMemoryMessage(const char* fileName)
 {

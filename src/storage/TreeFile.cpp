@@ -79,4 +79,14 @@ bool writeTreeFile(const AddressBook& book, QIODevice& device)
     return out.finish();
 }
 
+qint64 treeFileSize(const AddressBook& book)
+{
+    qint64 bytes = 0;
+    book.forEachPreOrder([&bytes](const Node* node, int depth) {
+        const QByteArray& text = node->text();
+        bytes += depth + text.size() - leadingSkipped(text) + 2;
+    });
+    return bytes;
+}
+
 } // namespace linkbar::storage

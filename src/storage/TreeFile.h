@@ -27,5 +27,7 @@ Status readTreeFileShared(AddressBook& book, const QByteArray& content, bool* en
 // levels. A CR, LF or NUL inside a text is written as a space, so that the record stays one line.
 // False when the device did not take every byte.
 bool writeTreeFile(const AddressBook& book, QIODevice& device);
+// The bytes writeTreeFile writes for the book; it writes one line a node.
+qint64 treeFileSize(const AddressBook& book);
 
 } // namespace linkbar::storage

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/DataFiles.h"
+
 #include <QString>
 
 namespace linkbar::platform {
@@ -26,6 +28,8 @@ struct SideBarServices
     QString favoritesFolder;
     // The home folder whose browsers' bookmarks are looked for; empty for the user's own.
     QString homeFolder;
+    // How much a load of the data files takes in; a save writes no more than that.
+    storage::LoadLimits loadLimits;
     platform::AddressOpener* opener = nullptr;
     platform::HelpViewer* helpViewer = nullptr;
     MessageBoxes* messageBoxes = nullptr;

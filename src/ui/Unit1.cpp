@@ -164,7 +164,8 @@ void Tlinkbarfrm::FormCreate()
         return;
     }
     storage::LoadReport report;
-    const Status loaded = storage::LoadAddressBook(m_book, m_services.dataFolder, &report);
+    const Status loaded =
+        storage::LoadAddressBook(m_book, m_services.dataFolder, &report, m_services.loadLimits);
     m_loadedWhole = report.whole;
     m_onDisk = std::move(report.disk);
     if (!loaded)
@@ -206,9 +207,10 @@ bool Tlinkbarfrm::FormCloseQuery()
         }
         // Files the load did not take in whole are kept beside the new ones, not overwritten.
         QStringList kept;
-        const Status saved = storage::SaveAddressBook(
-            m_book, m_services.dataFolder,
-            m_loadedWhole ? storage::OldFiles::Replace : storage::OldFiles::KeepCopies, &kept);
+        const Status saved = storage::SaveAddressBook(m_book, m_services.dataFolder,
+                                                      m_loadedWhole ? storage::OldFiles::Replace
+                                                                    : storage::OldFiles::KeepCopies,
+                                                      &kept, m_services.loadLimits);
         if (!kept.isEmpty()) {
             QString notice = QString::fromUtf8(kKeptCopiesNotice);
             for (const QString& path : std::as_const(kept))
@@ -233,7 +235,8 @@ bool Tlinkbarfrm::FormCloseQuery()
 bool Tlinkbarfrm::saveAside()
 {
     QStringList paths;
-    const Status saved = storage::SaveAddressBookAside(m_book, m_services.dataFolder, &paths);
+    const Status saved =
+        storage::SaveAddressBookAside(m_book, m_services.dataFolder, &paths, m_services.loadLimits);
     if (!saved) {
         showException(saved.message());
         return false;

@@ -7,11 +7,13 @@
 #include "bookmarks/LinkRule.h"
 #include "favorites/FavoritesCategory.h"
 #include "model/Node.h"
+#include "platform/DiskFiles.h"
 #include "ui/DropRule.h"
 #include "ui/DroppedLink.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TreeModel.h"
 
+#include <QDir>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QEventLoop>
@@ -26,7 +28,9 @@
 #include <QTreeView>
 #include <QUrl>
 #include <atomic>
+#include <cstdio>
 #include <memory>
+#include <new>
 
 namespace linkbar::ui {
 
@@ -38,6 +42,7 @@ const char kImportQuestionEnd[] = " 个书签?";
 const char kFlattenedNote[] =
     "\n文件夹嵌套超过 %1 层或多于 %2 个：更深或多出的文件夹里的书签放入外层文件夹。";
 const char kCutNote[] = "\n文件中的书签多于 %1 个：其余的不导入。";
+const char kTooMuchNote[] = "\n书签的名字和网址多于 %1 MB：其余的不导入。";
 const char kReadingBookmarks[] = "正在读取书签文件...";
 const char kCancel[] = "取消";
 // The progress bar shows when reading a file takes longer than this (ms).
@@ -88,7 +93,8 @@ bool isBookmarkCandidate(const QString& path)
     if (suffix == QLatin1String("htm") || suffix == QLatin1String("html"))
         return true;
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && bookmarks::BookmarkFile::looksLikeOne(file.read(256));
+    return platform::DiskFiles::openRegular(file) &&
+           bookmarks::BookmarkFile::looksLikeOne(file.read(256));
 }
 
 } // namespace
@@ -191,10 +197,10 @@ struct FileImport
 };
 
 // Reads the file and its links; the file is hostile input, and this runs on a worker thread.
-void readBookmarkFile(const QString& path, FileImport& out)
+void readFile(const QString& path, FileImport& out)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestBookmarkFile)
+    if (!platform::DiskFiles::openRegular(file) || file.size() > kLargestBookmarkFile)
         return;
     // Room for the file as it is now and one byte more, which tells a file that grew since.
     const QByteArray bytes = file.read(file.size() + 1);
@@ -206,6 +212,18 @@ void readBookmarkFile(const QString& path, FileImport& out)
     out.import.emplace(*parsed, QFileInfo(path).completeBaseName());
     out.flattened = parsed->flattened;
     out.cut = parsed->cut;
+}
+
+// The same, where the memory running out gives nothing to import instead of ending the program.
+void readBookmarkFile(const QString& path, FileImport& out)
+{
+    try {
+        readFile(path, out);
+    } catch (const std::bad_alloc&) {
+        out = FileImport();
+        std::fprintf(stderr, "linkbar: not enough memory to read %s\n",
+                     QDir::toNativeSeparators(path).toLocal8Bit().constData());
+    }
 }
 
 // Reads the file on a worker thread, with a progress bar under `parent` when that takes more
@@ -254,6 +272,9 @@ QString importQuestion(const FileImport& read)
                         .arg(bookmarks::BookmarkFile::kMostFolders);
     if (read.cut)
         question += QString::fromUtf8(kCutNote).arg(bookmarks::BookmarkFile::kMostLinks);
+    if (read.import->cut())
+        question += QString::fromUtf8(kTooMuchNote)
+                        .arg(bookmarks::BookmarkImport::kLargestImport / (qsizetype{1024} * 1024));
     return question;
 }
 
@@ -268,7 +289,7 @@ bool Tlinkbarfrm::dropBookmarkFile(const QString& path, DropStep step)
     if (property(kImporting).toBool())
         return false;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!platform::DiskFiles::openRegular(file))
         return false;
     if (step != DropStep::Take) {
         const bool taken = bookmarks::BookmarkFile::looksLikeOne(file.read(256));

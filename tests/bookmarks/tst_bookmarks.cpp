@@ -101,6 +101,8 @@ private slots:
     void limits();
     void importedNames_data();
     void importedNames();
+    void importBoundedInBytes_data();
+    void importBoundedInBytes();
 };
 
 void TestBookmarks::linkAddress_data()
@@ -222,6 +224,26 @@ void TestBookmarks::linkName_data()
         << QByteArray("http://a.b/") << QByteArray(kLongestName - 1, 'a');
     QTest::newRow("beyond GBK becomes ?")
         << QString::fromUcs4(U"a\U0001F600b") << QByteArray("http://a.b/") << QByteArray("a?b");
+    // Nothing in a name moves a terminal's cursor or turns the text around.
+    QTest::newRow("control characters left out")
+        << QStringView(u"a\x1b[2Jb\bc\x7f"
+                       "d\0e\x07",
+                       13)
+               .toString()
+        << QByteArray("http://a.b/") << QByteArray("a[2Jbcde");
+    QTest::newRow("direction marks left out")
+        << QStringLiteral("photo\u202Egpj.exe") << QByteArray("http://a.b/")
+        << QByteArray("photogpj.exe");
+    QTest::newRow("every embedding, override and isolate")
+        << QStringLiteral("\u202Aa\u202Bb\u202Cc\u202Dd\u2066e\u2067f\u2068g\u2069")
+        << QByteArray("http://a.b/") << QByteArray("abcdefg");
+    QTest::newRow("blanks around a control character made one")
+        << QStringLiteral("a \x1b b") << QByteArray("http://a.b/") << QByteArray("a b");
+    QTest::newRow("nothing but controls: the address instead")
+        << QStringLiteral("\x1b\u202E\x07") << QByteArray("http://a.b/") << QByteArray("a.b/");
+    QTest::newRow("a megabyte of blanks before the title: only its start is looked at")
+        << QString(1 << 20, u' ') + QStringLiteral("title") << QByteArray("http://a.b/")
+        << QByteArray("a.b/");
 }
 
 void TestBookmarks::linkName()
@@ -553,6 +575,14 @@ void TestBookmarks::importedNames_data()
     QTest::newRow("a path of many folders cut")
         << nested(100, link("a")).replace("<H3>f</H3>", "<H3>folder</H3>") << "b"
         << long255 + "(a)";
+    QTest::newRow("a folder name of 1 MiB cut")
+        << kHead + "<DT><H3>" + QByteArray(1 << 20, 'f') + "</H3><DL><p>" + link("a") << "b"
+        << QString(255, u'f') + "(a)";
+    QTest::newRow("controls and direction marks left out of every name")
+        << kHead + "<DT><H3>a&#27;[2Jb&#8238;c</H3><DL><p>" + link("x&#8;y&#127;z&#8294;") << "b"
+        << "a[2Jbc(xyz)";
+    QTest::newRow("the file's title too")
+        << kHead + link("a") << QStringLiteral("\u202Eb\x1b") << "b(a)";
 }
 
 void TestBookmarks::importedNames()
@@ -564,6 +594,35 @@ void TestBookmarks::importedNames()
     QVERIFY(file);
     AddressBook book;
     QVERIFY_OK(BookmarkImport(*file, fileTitle).addTo(book));
+    QCOMPARE(testsupport::shape(book), toAnsi(shape));
+}
+
+// Ten links of 13 bytes each ("a" and "http://a.cn/"), five at the top and five in a folder.
+void TestBookmarks::importBoundedInBytes_data()
+{
+    QTest::addColumn<qsizetype>("largest");
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<bool>("cut");
+
+    QTest::newRow("room for all") << qsizetype(130) << "t(a,a,a,a,a),f(a,a,a,a,a)" << false;
+    QTest::newRow("one byte short: the last left out")
+        << qsizetype(129) << "t(a,a,a,a,a),f(a,a,a,a)" << true;
+    QTest::newRow("the folder's links left out") << qsizetype(65) << "t(a,a,a,a,a)" << true;
+    QTest::newRow("the top's links past the bound left out") << qsizetype(40) << "t(a,a,a)" << true;
+}
+
+void TestBookmarks::importBoundedInBytes()
+{
+    QFETCH(qsizetype, largest);
+    QFETCH(QString, shape);
+    QFETCH(bool, cut);
+    const std::optional<BookmarkFile> file = BookmarkFile::parse(
+        kHead + link("a").repeated(5) + "<DT><H3>f</H3><DL><p>" + link("a").repeated(5));
+    QVERIFY(file);
+    const BookmarkImport import(*file, QStringLiteral("t"), largest);
+    QCOMPARE(import.cut(), cut);
+    AddressBook book;
+    QVERIFY_OK(import.addTo(book));
     QCOMPARE(testsupport::shape(book), toAnsi(shape));
 }
 

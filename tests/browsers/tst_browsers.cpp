@@ -17,10 +17,17 @@
 #include "support/Files.h"
 #include "support/VerifyOk.h"
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 
 using namespace linkbar;
 using namespace linkbar::browsers;
@@ -70,7 +77,8 @@ private slots:
     void firefoxPendingLog();
     void firefoxNotADatabase();
     void chromium();
-    void chromiumEndlessFile();
+    void chromiumNotARegularFile_data();
+    void chromiumNotARegularFile();
     void chromiumJson_data();
     void chromiumJson();
     void chromiumHostile_data();
@@ -82,6 +90,12 @@ private slots:
     void source();
     void favoritesCategory_data();
     void favoritesCategory();
+    void namesWithTheirFolders_data();
+    void namesWithTheirFolders();
+    void favoritesBoundedInBytes();
+    void firefoxOneAddressHeldOnce();
+    void firefoxLogCopy_data();
+    void firefoxLogCopy();
     void duplicates();
     void backgroundReading();
     void destroyedWhileReading();
@@ -203,19 +217,41 @@ void TestBrowsers::chromium()
     QCOMPARE(describe(read), kChromiumLinks);
 }
 
-void TestBrowsers::chromiumEndlessFile()
+void TestBrowsers::chromiumNotARegularFile_data()
 {
-    // A Bookmarks file that never ends (here a link to a device of zeros) is read only to the
-    // size limit, and refused.
-    if (!QFileInfo(QStringLiteral("/dev/zero")).exists())
-        QSKIP("no /dev/zero");
+    QTest::addColumn<QString>("kind");
+    // A device of zeros would never end, and a pipe no one writes to would keep the reading
+    // waiting for ever: neither is read at all.
+    QTest::newRow("a link to a device") << "device";
+    QTest::newRow("a named pipe") << "pipe";
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("missing") << "missing";
+}
+
+void TestBrowsers::chromiumNotARegularFile()
+{
+    QFETCH(QString, kind);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Bookmarks"));
-    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    if (kind == QLatin1String("device")) {
+        if (!QFileInfo(QStringLiteral("/dev/zero")).exists())
+            QSKIP("no /dev/zero");
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (kind == QLatin1String("pipe")) {
+#ifdef Q_OS_UNIX
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#else
+        QSKIP("no named pipes here");
+#endif
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    }
     BrowserBookmarks read;
     const Status status = ChromiumBookmarks::read(path, read);
     QVERIFY(!status);
-    QVERIFY2(status.message().endsWith(QLatin1String("too large")), qPrintable(status.message()));
+    QVERIFY2(status.message().contains(QLatin1String("not a regular file")),
+             qPrintable(status.message()));
+    QVERIFY(read.links.empty());
 }
 
 void TestBrowsers::chromiumJson_data()
@@ -537,6 +573,192 @@ void TestBrowsers::favoritesCategory()
     RebuildFavoritesFromBrowser(book, bookmarks, 2);
     QCOMPARE(book.category(0)->childCount(), 2);
     QCOMPARE(book.lines()[1], QByteArray("https://doc.qt.io/"));
+}
+
+namespace {
+
+// `depth` folders on the bar, each inside the one before and each named `folder`; in the
+// deepest, `links` links all named "x".
+QByteArray chromiumNested(int depth, const QString& folder, int links)
+{
+    // The name as a JSON string, quotes and escapes included.
+    const QByteArray name =
+        QJsonDocument(QJsonArray{folder}).toJson(QJsonDocument::Compact).chopped(1).mid(1);
+    QByteArray json = R"({"roots": {"bookmark_bar": {"type": "folder", "children": [)";
+    for (int i = 0; i < depth; ++i)
+        json += R"({"type": "folder", "name": )" + name + R"(, "children": [)";
+    for (int i = 0; i < links; ++i) {
+        json += (i > 0 ? "," : "") +
+                QByteArray(R"({"type": "url", "name": "x", "url": "http://x/)") +
+                QByteArray::number(i) + "\"}";
+    }
+    json += QByteArray("]}").repeated(depth) + "]}}}";
+    return json;
+}
+
+// The same as a places.sqlite, in the menu.
+void firefoxNested(const QString& path, int depth, const QString& folder, int links)
+{
+    PlacesFixture places(path);
+    places.begin();
+    qint64 parent = PlacesFixture::kMenu;
+    for (int i = 0; i < depth; ++i)
+        parent = places.folder(parent, folder);
+    for (int i = 0; i < links; ++i)
+        places.link(parent, QStringLiteral("x"), QStringLiteral("http://x/%1").arg(i));
+    places.commit();
+}
+
+} // namespace
+
+// Links that share a name are told apart by the last two folders they lie in, each cut as a
+// name is: however long the folders' names, the names stay short.
+void TestBrowsers::namesWithTheirFolders_data()
+{
+    QTest::addColumn<bool>("firefox");
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name"); // what each link is named
+
+    const QString f80(80, u'f');
+    QTest::newRow("a folder of 30,000 characters")
+        << false << 1 << QString(30000, u'f') << "书签栏/" + f80 + "/x";
+    QTest::newRow("a folder of 1 MiB")
+        << false << 1 << QString(1 << 20, u'f') << "书签栏/" + f80 + "/x";
+    QTest::newRow("63 folders of 1,000 characters")
+        << true << 63 << QString(1000, u'f') << f80 + "/" + f80 + "/x";
+    QTest::newRow("control characters and direction marks left out")
+        << true << 2 << QStringLiteral("a\x1b[2J\u202Eb") << "a[2Jb/a[2Jb/x";
+    QTest::newRow("blanks made single")
+        << false << 1 << QStringLiteral("  a \t b ") << "书签栏/a b/x";
+}
+
+void TestBrowsers::namesWithTheirFolders()
+{
+    QFETCH(bool, firefox);
+    QFETCH(int, depth);
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    constexpr int kLinks = 50;
+    QTemporaryDir dir;
+    const QString profile = dir.filePath(QStringLiteral("profile"));
+    QVERIFY(QDir().mkpath(profile));
+    if (firefox) {
+        firefoxNested(profile + QStringLiteral("/places.sqlite"), depth, folder, kLinks);
+    } else {
+        writeFile(profile + QStringLiteral("/Bookmarks"), chromiumNested(depth, folder, kLinks));
+    }
+    const BackgroundFavorites::Result result = BackgroundFavorites::read(profile, dir.path());
+    QVERIFY2(result.warning.isEmpty(), qPrintable(result.warning));
+    QCOMPARE(int(result.entries.size()), kLinks);
+    for (const auto& [entry, address] : result.entries)
+        QCOMPARE(platform::fromAnsi(entry), name);
+
+    // Saved, the category takes a line of its name and one of each link's in each file.
+    AddressBook book;
+    RebuildFavoritesWithEntries(book, result.entries);
+    QVERIFY_OK(storage::SaveAddressBook(book, dir.path()));
+    QCOMPARE(readFile(dir.filePath(kTreeFile)).size(),
+             qsizetype(10 + kLinks * (1 + platform::toAnsi(name).size() + 2)));
+}
+
+// However small each entry, the category takes no more bytes than its bound.
+void TestBrowsers::favoritesBoundedInBytes()
+{
+    BrowserBookmarks bookmarks;
+    QVERIFY_OK(ChromiumBookmarks::parse(QByteArray(kSampleChromiumBookmarks), bookmarks));
+    const auto all = favoritesEntries(bookmarks);
+    QCOMPARE(all.size(), size_t(6));
+    qsizetype threeTake = 0;
+    for (size_t i = 0; i < 3; ++i)
+        threeTake += all[i].first.size() + all[i].second.size();
+    QCOMPARE(favoritesEntries(bookmarks, 100, threeTake).size(), size_t(3));
+    QCOMPARE(favoritesEntries(bookmarks, 100, threeTake - 1).size(), size_t(2));
+    QVERIFY(favoritesEntries(bookmarks, 100, 0).empty());
+}
+
+// Bookmarks that lead to one place hold its address once, however many they are.
+void TestBrowsers::firefoxOneAddressHeldOnce()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("places.sqlite"));
+    const QString url = QStringLiteral("https://example.com/") + QString(4000, u'p');
+    {
+        PlacesFixture places(path);
+        places.link(PlacesFixture::kMenu, QStringLiteral("first"), url);
+        QSqlQuery query(QSqlDatabase::database(places.connectionName()));
+        QVERIFY(query.exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 999) "
+            "INSERT INTO moz_bookmarks (id, type, fk, parent, position, title, guid) "
+            "SELECT 100 + i, 1, 1, 2, i, 'n' || i, 'g' || i FROM n")));
+    }
+    BrowserBookmarks read;
+    QVERIFY_OK(FirefoxPlaces::read(path, read));
+    QCOMPARE(int(read.links.size()), 1000);
+    const BrowserBookmarks::Link& first = read.links.front();
+    QCOMPARE(first.url, url);
+    for (const BrowserBookmarks::Link& link : read.links) {
+        QVERIFY(link.url.constData() == first.url.constData());
+        QVERIFY(link.address.constData() == first.address.constData());
+    }
+    for (const auto& [name, address] : favoritesEntries(read))
+        QVERIFY(address.constData() == first.address.constData());
+}
+
+// A pending write-ahead log is read through a copy made in a temporary folder of the program's
+// own, which is gone after the reading; a log so large that the copy would pass its bound is not
+// copied at all.
+void TestBrowsers::firefoxLogCopy_data()
+{
+    QTest::addColumn<qint64>("logSize"); // beyond what the database holds; 0: the log as it is
+    QTest::addColumn<bool>("ok");
+
+    QTest::newRow("a log") << qint64(0) << true;
+    QTest::newRow("a log as large as the copy's bound") << FirefoxPlaces::kLargestCopy << false;
+    QTest::newRow("a sparse log of 3 GiB") << (qint64(3) << 30) << false;
+}
+
+void TestBrowsers::firefoxLogCopy()
+{
+    QFETCH(qint64, logSize);
+    QFETCH(bool, ok);
+    QTemporaryDir dir;
+    QTemporaryDir temporary;
+    const QString path = dir.filePath(QStringLiteral("places.sqlite"));
+    const QString log = path + QStringLiteral("-wal");
+    // Firefox keeps recent changes in the log while it runs; here a log of `logSize` stands
+    // beside a database that holds them all.
+    auto places = std::make_unique<PlacesFixture>(path);
+    if (logSize == 0) {
+        QSqlQuery query(QSqlDatabase::database(places->connectionName()));
+        QVERIFY(query.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+        QVERIFY(query.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
+        QVERIFY(query.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")));
+    }
+    fillSamplePlaces(*places);
+    if (logSize > 0) {
+        places.reset();
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(logSize));
+    }
+    QVERIFY(QFileInfo(log).size() > 0);
+
+    const QByteArray oldTemporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    BrowserBookmarks read;
+    const Status status = FirefoxPlaces::read(path, read);
+    if (oldTemporary.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTemporary);
+    QVERIFY2(status.ok() == ok, qPrintable(status.message()));
+    if (ok)
+        QCOMPARE(describe(read), kPlacesLinks);
+    else
+        QVERIFY2(status.message().endsWith(QLatin1String("too large")),
+                 qPrintable(status.message()));
+    QCOMPARE(fileNames(temporary.path()), QStringList());
 }
 
 void TestBrowsers::duplicates()

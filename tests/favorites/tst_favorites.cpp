@@ -498,6 +498,13 @@ void TestFavorites::caps()
     QCOMPARE(b.lines().size(), size_t(6));
     // The first files gathered are the ones taken: the Favorites folder's own come first.
     QCOMPARE(lines(b, m_root).section('|', -3), QStringLiteral("$/c.url|$/b.url|$/a.url"));
+
+    // The bytes of names and paths are capped as well: room for two of the first folder's.
+    const qsizetype each = 1 + platform::toAnsi(m_root + QStringLiteral("/a.url")).size();
+    RebuildFavoritesCategory(b, all, 100, 2 * each);
+    QCOMPARE(b.category(0)->childCount(), 2);
+    RebuildFavoritesCategory(b, all, 100, 2 * each - 1);
+    QCOMPARE(b.category(0)->childCount(), 1);
 }
 
 void TestFavorites::favoritesFolderThatIsALink()

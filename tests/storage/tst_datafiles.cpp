@@ -61,6 +61,8 @@ private slots:
     void saveToReadOnlyFolder();
     void saveFailsMidway_data();
     void saveFailsMidway();
+    void saveWithinTheLoadLimits_data();
+    void saveWithinTheLoadLimits();
     void binaryFiles();
     void longSingleLine();
     void deepTree();
@@ -449,6 +451,89 @@ void TestDataFiles::saveFailsMidway()
     QVERIFY_OK(SaveAddressBook(book, dir.path()));
     QCOMPARE(readFile(dir.filePath(kTreeFile)).size(), qsizetype(3 + 1000 * 6));
     QCOMPARE(readFile(dir.filePath(kAddressFile)).size(), qsizetype(3 + 1000 * 14));
+}
+
+// A save never writes files the next load would refuse: it checks both against the load's
+// limits (lowered here) before anything on disk changes, and at the limits the files load back.
+void TestDataFiles::saveWithinTheLoadLimits_data()
+{
+    QTest::addColumn<QByteArray>("name");    // of each of the 1,000 entries
+    QTest::addColumn<QByteArray>("address"); // of each
+    QTest::addColumn<qint64>("fileBytes");
+    QTest::addColumn<qsizetype>("lines");
+    QTest::addColumn<QString>("refusal"); // "" when saved
+
+    const QByteArray n20(20, 'n');
+    const QByteArray h20(20, 'h');
+    // The tree file is 3 + 1000 * (1 + name + 2) bytes, the address file 3 + 1000 * (address +
+    // 2); both have 1,001 lines.
+    const QString more = QStringLiteral("File %1 would be too large to load again: %2, more than "
+                                        "the %3 a load takes. Nothing was saved; the files on "
+                                        "disk stay as they were");
+    QTest::newRow("the tree file at the byte limit")
+        << n20 << QByteArray("h") << qint64(23003) << qsizetype(2000) << QString();
+    QTest::newRow("the tree file one byte past it")
+        << n20 << QByteArray("h") << qint64(23002) << qsizetype(2000)
+        << more.arg(QStringLiteral("eadress.ead"), QStringLiteral("23003 bytes"),
+                    QStringLiteral("23002"));
+    QTest::newRow("the address file at the byte limit")
+        << QByteArray("n") << h20 << qint64(22003) << qsizetype(2000) << QString();
+    QTest::newRow("the address file one byte past it")
+        << QByteArray("n") << h20 << qint64(22002) << qsizetype(2000)
+        << more.arg(QStringLiteral("urlmail.ead"), QStringLiteral("22003 bytes"),
+                    QStringLiteral("22002"));
+    QTest::newRow("at the line limit")
+        << QByteArray("n") << QByteArray("h") << qint64(10000) << qsizetype(1001) << QString();
+    QTest::newRow("one line past it")
+        << QByteArray("n") << QByteArray("h") << qint64(10000) << qsizetype(1000)
+        << more.arg(QStringLiteral("eadress.ead"), QStringLiteral("1001 lines"),
+                    QStringLiteral("1000"));
+}
+
+void TestDataFiles::saveWithinTheLoadLimits()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, address);
+    QFETCH(qint64, fileBytes);
+    QFETCH(qsizetype, lines);
+    QFETCH(QString, refusal);
+    LoadLimits limits;
+    limits.fileBytes = fileBytes;
+    limits.lines = lines;
+    QTemporaryDir dir;
+    writeFile(dir.filePath(kTreeFile), "old tree\r\n");
+    writeFile(dir.filePath(kAddressFile), "old list\r\n");
+
+    AddressBook book;
+    std::vector<QByteArray> bookLines{"A"};
+    Node* a = book.appendNode(nullptr, "A");
+    for (int i = 0; i < 1000; ++i) {
+        book.appendNode(a, name);
+        bookLines.push_back(address);
+    }
+    book.setLines(bookLines);
+
+    QStringList aside;
+    const Status saved = SaveAddressBook(book, dir.path(), OldFiles::KeepCopies, nullptr, limits);
+    const Status savedAside = SaveAddressBookAside(book, dir.path(), &aside, limits);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(saved.message(), refusal);
+        QCOMPARE(savedAside.message(), refusal);
+        // Nothing on disk changed: no new files, no copies, the old ones as they were.
+        QCOMPARE(fileNames(dir.path()), QStringList({kTreeFile, kAddressFile}));
+        QCOMPARE(readFile(dir.filePath(kTreeFile)), QByteArray("old tree\r\n"));
+        QCOMPARE(readFile(dir.filePath(kAddressFile)), QByteArray("old list\r\n"));
+        return;
+    }
+    QVERIFY_OK(saved);
+    QVERIFY_OK(savedAside);
+    // The load with the same limits takes the files in whole.
+    AddressBook back;
+    LoadReport report;
+    QVERIFY_OK(LoadAddressBook(back, dir.path(), &report, limits));
+    QVERIFY(report.whole);
+    QCOMPARE(shape(back), shape(book));
+    QCOMPARE(back.lines(), book.lines());
 }
 
 void TestDataFiles::binaryFiles()

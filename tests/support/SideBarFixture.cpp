@@ -38,6 +38,7 @@ SideBarFixture::SideBarFixture(const SideBarOptions& options)
     services.dataFolderIsNew = options.dataFolderIsNew();
     services.favoritesFolder = favorites.path();
     services.homeFolder = options.home();
+    services.loadLimits = options.limits();
     services.opener = &opener;
     services.helpViewer = &help;
     services.messageBoxes = &boxes;

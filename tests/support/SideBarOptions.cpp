@@ -53,4 +53,10 @@ SideBarOptions& SideBarOptions::homeFolder(const QString& path)
     return *this;
 }
 
+SideBarOptions& SideBarOptions::loadLimits(const linkbar::storage::LoadLimits& limits)
+{
+    m_limits = limits;
+    return *this;
+}
+
 } // namespace testsupport

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/DataFiles.h"
 #include "support/SmallBook.h"
 
 #include <QByteArray>
@@ -33,6 +34,8 @@ public:
     SideBarOptions& otherFile(const QString& name, const QByteArray& bytes);
     // The home folder the side bar looks for browsers in (none by default).
     SideBarOptions& homeFolder(const QString& path);
+    // What the side bar's load takes in, and so its save writes (the program's own by default).
+    SideBarOptions& loadLimits(const linkbar::storage::LoadLimits& limits);
 
     const std::optional<QByteArray>& treeFile() const { return m_treeFile; }
     const std::optional<QByteArray>& addressFile() const { return m_addressFile; }
@@ -42,6 +45,7 @@ public:
     bool dataFolderIsNew() const { return m_newDataFolder; }
     const QList<std::pair<QString, QByteArray>>& otherFiles() const { return m_otherFiles; }
     const QString& home() const { return m_home; }
+    const linkbar::storage::LoadLimits& limits() const { return m_limits; }
 
 private:
     std::optional<QByteArray> m_treeFile = kSmallTreeFile;
@@ -52,6 +56,7 @@ private:
     bool m_newDataFolder = false;
     QList<std::pair<QString, QByteArray>> m_otherFiles;
     QString m_home;
+    linkbar::storage::LoadLimits m_limits;
 };
 
 } // namespace testsupport

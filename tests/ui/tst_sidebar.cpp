@@ -87,6 +87,7 @@ private slots:
     void closeGuard_data();
     void closeGuard();
     void failedSaveKeepsTheSideBarOpen();
+    void saveTheLoadWouldRefuse();
     void partialLoadKeepsTheFilesOnSave_data();
     void partialLoadKeepsTheFilesOnSave();
     void filesChangedOnDisk_data();
@@ -271,6 +272,36 @@ void TestSideBar::failedSaveKeepsTheSideBarOpen()
                      "conflict: 数据文件在读入以后被别的程序改过：\neadress.ead\n\n要怎样保存?",
                      "error: Cannot create file eadress.ead."}));
     QCOMPARE(testsupport::readFile(fx.programFile(kAddressFile)), addresses);
+
+    // The user can go on and close without saving.
+    fx.boxes.answers << MessageBoxes::Answer::No;
+    QVERIFY(bar->close());
+}
+
+void TestSideBar::saveTheLoadWouldRefuse()
+{
+    // The load takes files of five lines; the Favorites category makes the book two lines longer.
+    linkbar::storage::LoadLimits limits;
+    limits.lines = 5;
+    SideBarFixture fx(options(true).loadLimits(limits));
+    const auto& bar = fx.bar;
+    bar->show();
+    QCOMPARE(bar->TreeView1->model()->rowCount(), 3);
+    const QByteArray tree = testsupport::readFile(fx.programFile(kTreeFile));
+    const QByteArray addresses = testsupport::readFile(fx.programFile(kAddressFile));
+
+    // Yes is refused with the reason, and the side bar stays with its book.
+    fx.boxes.answers << MessageBoxes::Answer::Yes;
+    QVERIFY(!bar->close());
+    QVERIFY(bar->isVisible());
+    QCOMPARE(fx.boxes.shown,
+             QStringList({kSaveQuestion,
+                          "error: File eadress.ead would be too large to load again: 7 lines, more "
+                          "than the 5 a load takes. Nothing was saved; the files on disk stay as "
+                          "they were."}));
+    QCOMPARE(testsupport::readFile(fx.programFile(kTreeFile)), tree);
+    QCOMPARE(testsupport::readFile(fx.programFile(kAddressFile)), addresses);
+    QCOMPARE(testsupport::fileNames(fx.program.path()), QStringList({kTreeFile, kAddressFile}));
 
     // The user can go on and close without saving.
     fx.boxes.answers << MessageBoxes::Answer::No;
