@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <vector>
 
 class QIODevice;
 
@@ -27,5 +28,15 @@ Status readTreeFileShared(AddressBook& book, const QByteArray& content, bool* en
 // levels. A CR, LF or NUL inside a text is written as a space, so that the record stays one line.
 // False when the device did not take every byte.
 bool writeTreeFile(const AddressBook& book, QIODevice& device);
+
+// One node's record as the tree file holds it: its depth and its text.
+struct TreeRecord
+{
+    int depth = 0;
+    QByteArray text;
+};
+
+// The same bytes as writeTreeFile for the records of a book taken earlier, in pre-order.
+bool writeTreeFile(const std::vector<TreeRecord>& records, QIODevice& device);
 
 } // namespace linkbar::storage
