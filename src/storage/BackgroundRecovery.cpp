@@ -117,13 +117,13 @@ void BackgroundRecovery::finish()
         join();
 }
 
-Status BackgroundRecovery::writeNow(BookSnapshot snapshot)
+Status BackgroundRecovery::writeNow(const BookSnapshot& snapshot)
 {
     m_waiting.reset();
     join();
     if (m_removed)
         return Status::success();
-    const Status status = writeFile(m_path, m_folder, m_base, snapshot);
+    Status status = writeFile(m_path, m_folder, m_base, snapshot);
     ++m_writesDone;
     report(status);
     return status;

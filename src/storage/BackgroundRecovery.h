@@ -36,7 +36,7 @@ public:
     // Writes the snapshot in the background.
     void write(BookSnapshot snapshot);
     // Waits for the running write, drops the waiting one and writes this snapshot here, now.
-    Status writeNow(BookSnapshot snapshot);
+    Status writeNow(const BookSnapshot& snapshot);
     // Waits for the running write, drops the waiting one and removes the file. Nothing is
     // written after it.
     void remove();

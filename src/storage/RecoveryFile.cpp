@@ -26,9 +26,9 @@ constexpr qsizetype kTrailerSize = 4 + kHashHex + 1;
 // Room for the lines before the book: the folder's path takes the most.
 constexpr qint64 kHeaderRoom = qint64{64} * 1024;
 
-QByteArray sha256Hex(QByteArrayView bytes)
+QByteArray hashHex(QByteArrayView bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256).toHex();
 }
 
 QByteArray kindName(FileOnDisk::Kind kind)
@@ -72,7 +72,7 @@ bool toNumber(QByteArrayView text, qint64& number)
 QByteArray dataFileLine(const char* name, const RecoveryFile::DataFile& file)
 {
     return QByteArray(name) + ' ' + file.kind + ' ' + QByteArray::number(file.size) + ' ' +
-           QByteArray::number(file.modified) + ' ' + file.sha256 + '\n';
+           QByteArray::number(file.modified) + ' ' + file.hash + '\n';
 }
 
 bool readDataFileLine(QByteArrayView line, const char* name, RecoveryFile::DataFile& file)
@@ -84,10 +84,9 @@ bool readDataFileLine(QByteArrayView line, const char* name, RecoveryFile::DataF
     if (file.kind != "missing" && file.kind != "file" && file.kind != "link" &&
         file.kind != "other")
         return false;
-    file.sha256 = fields[4];
+    file.hash = fields[4];
     return toNumber(fields[2], file.size) && file.size >= -1 &&
-           toNumber(fields[3], file.modified) && file.sha256.size() == kHashHex &&
-           isHex(file.sha256);
+           toNumber(fields[3], file.modified) && file.hash.size() == kHashHex && isHex(file.hash);
 }
 
 Status damaged(const QString& why)
@@ -122,7 +121,7 @@ RecoveryFile::DataFile RecoveryFile::record(const FileOnDisk& seen, const QStrin
     file.kind = kindName(seen.kind);
     file.size = seen.size;
     file.modified = seen.modified;
-    file.sha256 = sha256Hex(seen.content);
+    file.hash = hashHex(seen.content);
     return file;
 }
 
@@ -144,13 +143,13 @@ RecoveryFile::DataFile RecoveryFile::recordNow(const QString& path, qint64 cap)
         if (!ReadWholeFile(path, kFileName, cap, bytes))
             bytes = QByteArray();
     }
-    file.sha256 = sha256Hex(bytes);
+    file.hash = hashHex(bytes);
     return file;
 }
 
 bool RecoveryFile::sameBytes(const DataFile& one, const DataFile& other)
 {
-    return one.kind == other.kind && one.size == other.size && one.sha256 == other.sha256;
+    return one.kind == other.kind && one.size == other.size && one.hash == other.hash;
 }
 
 Status RecoveryFile::write(const QString& path, const Contents& contents)
@@ -167,7 +166,7 @@ Status RecoveryFile::write(const QString& path, const Contents& contents)
         dataFileLine("tree", contents.tree) + dataFileLine("addresses", contents.addresses) +
         "book " + QByteArray::number(contents.treeFile.size()) + ' ' +
         QByteArray::number(contents.addressFile.size()) + '\n';
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
     for (const QByteArray* part : {&header, &contents.treeFile, &contents.addressFile}) {
         hash.addData(*part);
         if (file.write(*part) != part->size())
@@ -203,7 +202,7 @@ Status RecoveryFile::read(const QString& path, const QString& folder, Contents& 
     const qsizetype body = bytes.size() - kTrailerSize;
     const QByteArrayView trailer = QByteArrayView(bytes).sliced(body);
     if (!trailer.startsWith("end ") || !trailer.endsWith('\n') ||
-        trailer.sliced(4, kHashHex) != sha256Hex(QByteArrayView(bytes).first(body)))
+        trailer.sliced(4, kHashHex) != hashHex(QByteArrayView(bytes).first(body)))
         return damaged(QStringLiteral("it is cut off or damaged"));
 
     Contents read;
@@ -250,7 +249,7 @@ Status RecoveryFile::rebuild(AddressBook& book, const Contents& contents)
     book.beginReset();
     book.setLines({});
     book.clearTree();
-    const Status tree = readTreeFileShared(book, contents.treeFile);
+    Status tree = readTreeFileShared(book, contents.treeFile);
     book.endReset();
     if (!tree)
         return tree;

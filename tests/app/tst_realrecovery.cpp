@@ -108,7 +108,12 @@ bool answerDefault()
 bool exitWithYes(Bar& bar, const QString& window)
 {
     const QRect placed = serverGeometry(window);
-    if (!clickAt(exitButton(placed)).ok() || !answerDefault())
+    // The pointer leaves where an earlier test left it first: xdotool waits for ever for a move
+    // to where the pointer already stands.
+    if (!xdotool({"mousemove", QString::number(placed.center().x()),
+                  QString::number(placed.center().y())})
+             .ok() ||
+        !clickAt(exitButton(placed)).ok() || !answerDefault())
         return false;
     QProcess& p = bar.copy.process();
     return (p.state() == QProcess::NotRunning || p.waitForFinished(20000)) &&

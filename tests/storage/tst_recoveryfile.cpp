@@ -34,7 +34,7 @@ const QByteArray kHash = QByteArray(64, 'a');
 // and the whole sealed with the hash of what comes before its last line.
 QByteArray sealed(const QByteArray& body)
 {
-    return body + "end " + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() +
+    return body + "end " + QCryptographicHash::hash(body, QCryptographicHash::Blake2b_256).toHex() +
            '\n';
 }
 
@@ -161,8 +161,8 @@ void TestRecoveryFile::backgroundWriteKeepsTheLatestBook()
     QCOMPARE(read.treeFile, QByteArray("Work\r\n\tmail\r\n\tsearch\r\nGarden\r\n"));
     // The data files were missing: recorded as missing, with the hash of no bytes.
     QCOMPARE(read.tree.kind, QByteArray("missing"));
-    QCOMPARE(read.tree.sha256,
-             QCryptographicHash::hash(QByteArray(), QCryptographicHash::Sha256).toHex());
+    QCOMPARE(read.tree.hash,
+             QCryptographicHash::hash(QByteArray(), QCryptographicHash::Blake2b_256).toHex());
 
     // Removed, it stays removed: a later snapshot is not written.
     writer.remove();
