@@ -1,9 +1,9 @@
 #include "app/SingleInstance.h"
 
+#include "platform/DataFolder.h"
 #include "platform/RuntimeFolder.h"
 #include "ui/MessageBoxes.h"
 
-#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -32,12 +32,7 @@ constexpr int kAnswerMs = 2000;
 // it is spelt, gives the same name.
 QString instanceName(const QString& dataFolder)
 {
-    QString folder = QFileInfo(dataFolder).canonicalFilePath();
-    if (folder.isEmpty())
-        folder = QDir::cleanPath(QDir(dataFolder).absolutePath());
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(folder.toUtf8());
-    return QStringLiteral("linkbar-") + QString::fromLatin1(hash.result().toHex().left(24));
+    return platform::dataFolderKey(dataFolder);
 }
 
 } // namespace

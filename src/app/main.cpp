@@ -6,6 +6,8 @@
 #include "platform/FavoritesFolder.h"
 #include "platform/HelpViewer.h"
 #include "platform/StackLimit.h"
+#include "platform/StateFolder.h"
+#include "platform/TerminationSignals.h"
 #include "ui/AppIcon.h"
 #include "ui/DesktopScale.h"
 #include "ui/Fonts.h"
@@ -60,6 +62,7 @@ int main(int argc, char** argv)
     linkbar::ui::SideBarServices services;
     services.dataFolder = linkbar::platform::dataFolder();
     services.dataFolderIsNew = dataFolderIsNew;
+    services.recoveryFolder = linkbar::platform::stateFolder();
     services.helpFolder = linkbar::platform::bundledHelpFolder();
     services.favoritesFolder = linkbar::platform::favoritesFolder();
     services.opener = &opener;
@@ -79,5 +82,9 @@ int main(int argc, char** argv)
     instance.importOnRequest(
         [&linkbarfrm](const QString& path) { return linkbarfrm.importForRequest(path); });
     linkbarfrm.show();
+    // SIGTERM, SIGHUP and SIGINT end the bar without the close question, the changes kept in
+    // the recovery file; before this point they end the process as they always do.
+    const linkbar::platform::TerminationSignals endRequests(
+        [&linkbarfrm] { linkbarfrm.endWithoutAsking(); });
     return app.exec();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/ProgramFolder.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 
@@ -55,6 +56,19 @@ QString bundledHelpFolder()
     if (QFileInfo::exists(QDir(program).filePath(QStringLiteral("简介.htm"))))
         return program;
     return QDir::cleanPath(QDir(program).filePath(QStringLiteral(LINKBAR_HELP_FROM_PROGRAM)));
+}
+
+QString canonicalDataFolder(const QString& dataFolder)
+{
+    const QString folder = QFileInfo(dataFolder).canonicalFilePath();
+    return folder.isEmpty() ? QDir::cleanPath(QDir(dataFolder).absolutePath()) : folder;
+}
+
+QString dataFolderKey(const QString& dataFolder)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(canonicalDataFolder(dataFolder).toUtf8());
+    return QStringLiteral("linkbar-") + QString::fromLatin1(hash.result().toHex().left(24));
 }
 
 } // namespace linkbar::platform

@@ -40,4 +40,12 @@ QString dataFolder();
 // portable copy), otherwise the installed share/linkbar/help. Needs a QCoreApplication.
 QString bundledHelpFolder();
 
+// The data folder's canonical path (its clean absolute path while it does not exist), so that
+// one folder however spelt is one folder.
+QString canonicalDataFolder(const QString& dataFolder);
+
+// What the files the program keeps about a data folder outside it (the lock, the socket, the
+// recovery file) are named after: "linkbar-" and a hash of the folder's canonical path.
+QString dataFolderKey(const QString& dataFolder);
+
 } // namespace linkbar::platform

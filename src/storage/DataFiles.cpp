@@ -35,39 +35,10 @@ QStringList dataFileNames()
     return {QLatin1String(kTreeFileName), QLatin1String(kAddressFileName)};
 }
 
-// The whole file in memory, or a failure naming the file. Only a regular file is read, and no
-// more of it than the limits allow, also when it grows while it is read.
 Status readWhole(const QString& folder, const char* fileName, const LoadLimits& limits,
                  QByteArray& content)
 {
-    QFile file(pathOf(folder, fileName));
-    if (!platform::DiskFiles::openRegular(file))
-        return Status::failure(cannotOpenMessage(fileName));
-    const qint64 cap = limits.fileBytes;
-    const qint64 size = file.size();
-    if (size > cap)
-        return Status::failure(tooLargeMessage(fileName));
-    // One byte more than the file holds: a file that grew meanwhile shows here.
-    QByteArray data(qsizetype(size + 1), Qt::Uninitialized);
-    qsizetype used = 0;
-    for (;;) {
-        if (used == data.size()) {
-            if (used > cap)
-                return Status::failure(tooLargeMessage(fileName));
-            data.resize(qsizetype(std::min<qint64>(qint64(used) * 2, cap + 1)));
-        }
-        const qint64 n = file.read(data.data() + used, data.size() - used);
-        if (n < 0)
-            return Status::failure(cannotOpenMessage(fileName));
-        if (n == 0)
-            break;
-        used += qsizetype(n);
-    }
-    if (used > cap)
-        return Status::failure(tooLargeMessage(fileName));
-    data.truncate(used);
-    content = std::move(data);
-    return Status::success();
+    return ReadWholeFile(pathOf(folder, fileName), fileName, limits.fileBytes, content);
 }
 
 // Reads a file and checks its number of lines against the limits.
@@ -284,6 +255,37 @@ Status keepCopies(const QString& folder, QStringList& kept)
 }
 
 } // namespace
+
+Status ReadWholeFile(const QString& path, const char* fileName, qint64 cap, QByteArray& content)
+{
+    QFile file(path);
+    if (!platform::DiskFiles::openRegular(file))
+        return Status::failure(cannotOpenMessage(fileName));
+    const qint64 size = file.size();
+    if (size > cap)
+        return Status::failure(tooLargeMessage(fileName));
+    // One byte more than the file holds: a file that grew meanwhile shows here.
+    QByteArray data(qsizetype(size + 1), Qt::Uninitialized);
+    qsizetype used = 0;
+    for (;;) {
+        if (used == data.size()) {
+            if (used > cap)
+                return Status::failure(tooLargeMessage(fileName));
+            data.resize(qsizetype(std::min<qint64>(qint64(used) * 2, cap + 1)));
+        }
+        const qint64 n = file.read(data.data() + used, data.size() - used);
+        if (n < 0)
+            return Status::failure(cannotOpenMessage(fileName));
+        if (n == 0)
+            break;
+        used += qsizetype(n);
+    }
+    if (used > cap)
+        return Status::failure(tooLargeMessage(fileName));
+    data.truncate(used);
+    content = std::move(data);
+    return Status::success();
+}
 
 Status LoadAddressBook(AddressBook& book, const QString& folder, LoadReport* report,
                        const LoadLimits& limits, CutOffSave cutOff)

@@ -63,6 +63,11 @@ enum class CutOffSave {
     LeaveAlone,
 };
 
+// The whole file at `path` in memory, or a failure naming `fileName` ("Cannot open file %s",
+// "File %s is too large to load"). Only a regular file is read (links followed), and no more
+// than `cap` bytes of it, also when it grows while it is read.
+Status ReadWholeFile(const QString& path, const char* fileName, qint64 cap, QByteArray& content);
+
 // Reads the tree file into the tree, then the address file into the address list, stopping at
 // the first failure ("Cannot open file eadress.ead", "Invalid level (%d) for item "%s"", ...).
 // What was read before a failure stays. Only regular files are read.

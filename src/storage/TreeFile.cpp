@@ -34,6 +34,13 @@ qsizetype leadingSkipped(QByteArrayView text)
     return n;
 }
 
+void appendRecord(ChunkWriter& out, int depth, const QByteArray& text)
+{
+    out.appendRepeated('\t', depth);
+    out.appendText(QByteArrayView(text).sliced(leadingSkipped(text)));
+    out.append("\r\n");
+}
+
 } // namespace
 
 Status readTreeFile(AddressBook& book, QByteArrayView content)
@@ -70,12 +77,16 @@ Status readTreeFileShared(AddressBook& book, const QByteArray& content, bool* en
 bool writeTreeFile(const AddressBook& book, QIODevice& device)
 {
     ChunkWriter out(device);
-    book.forEachPreOrder([&out](const Node* node, int depth) {
-        const QByteArray& text = node->text();
-        out.appendRepeated('\t', depth);
-        out.appendText(QByteArrayView(text).sliced(leadingSkipped(text)));
-        out.append("\r\n");
-    });
+    book.forEachPreOrder(
+        [&out](const Node* node, int depth) { appendRecord(out, depth, node->text()); });
+    return out.finish();
+}
+
+bool writeTreeFile(const std::vector<TreeRecord>& records, QIODevice& device)
+{
+    ChunkWriter out(device);
+    for (const TreeRecord& record : records)
+        appendRecord(out, record.depth, record.text);
     return out.finish();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <vector>
 
 class QIODevice;
 
@@ -29,5 +30,15 @@ Status readTreeFileShared(AddressBook& book, const QByteArray& content, bool* en
 bool writeTreeFile(const AddressBook& book, QIODevice& device);
 // The bytes writeTreeFile writes for the book; it writes one line a node.
 qint64 treeFileSize(const AddressBook& book);
+
+// One node's record as the tree file holds it: its depth and its text.
+struct TreeRecord
+{
+    int depth = 0;
+    QByteArray text;
+};
+
+// The same bytes as writeTreeFile for the records of a book taken earlier, in pre-order.
+bool writeTreeFile(const std::vector<TreeRecord>& records, QIODevice& device);
 
 } // namespace linkbar::storage

@@ -23,6 +23,9 @@ struct SideBarServices
     // This start made the data folder (an installed program's first start): an empty book is
     // no failure there.
     bool dataFolderIsNew = false;
+    // The folder of the recovery file of unsaved changes (the user's state folder); empty for
+    // none, so that the book's changes live only in memory until the close.
+    QString recoveryFolder;
     // The bundled HTML help; empty for none.
     QString helpFolder;
     QString favoritesFolder;

@@ -311,9 +311,11 @@ void TreeModel::nodesInserted()
             m_filter.keep(m_insertParent ? m_insertParent->child(m_insertFirst)
                                          : m_book.category(m_insertFirst));
         filterChanged();
+        emit bookChanged();
         return;
     }
     endInsertRows();
+    emit bookChanged();
 }
 
 void TreeModel::nodesAboutToBeRemoved(Node* parent, int first, int last)
@@ -334,9 +336,11 @@ void TreeModel::nodesRemoved()
     m_rowHints.clear();
     if (m_filtered) {
         filterChanged();
+        emit bookChanged();
         return;
     }
     endRemoveRows();
+    emit bookChanged();
 }
 
 void TreeModel::nodeAboutToBeMoved(Node* oldParent, int from, Node* newParent, int before)
@@ -356,6 +360,7 @@ void TreeModel::nodeMoved()
 {
     if (m_filtered) {
         filterChanged();
+        emit bookChanged();
         return;
     }
     if (m_moveAsReset) {
@@ -364,6 +369,7 @@ void TreeModel::nodeMoved()
     } else {
         endMoveRows();
     }
+    emit bookChanged();
 }
 
 void TreeModel::nodeTextChanged(Node* node)
@@ -374,12 +380,14 @@ void TreeModel::nodeTextChanged(Node* node)
         m_filter.keep(node);
     const QModelIndex i = indexOf(node);
     emit dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
+    emit bookChanged();
 }
 
 void TreeModel::addressChanged(Node*)
 {
     // The search knows each address by what the index holds of it.
     m_filter.invalidateIndex();
+    emit bookChanged();
 }
 
 void TreeModel::aboutToReset()
@@ -396,6 +404,7 @@ void TreeModel::resetDone()
     if (m_filtered)
         runFilter();
     endResetModel();
+    emit bookChanged();
 }
 
 } // namespace linkbar::ui

@@ -81,6 +81,11 @@ public:
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
     Qt::DropActions supportedDragActions() const override;
 
+signals:
+    // The book changed (nodes added, removed or moved, a text or an address, a reset), after
+    // the views have followed.
+    void bookChanged();
+
 private:
     void nodesAboutToBeInserted(Node* parent, int first, int last) override;
     void nodesInserted() override;

@@ -10,6 +10,7 @@
 #include "ui/ImageLists.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ModalFocusReturn.h"
+#include "ui/SideBarRecovery.h"
 #include "ui/TreeFilter.h"
 #include "ui/TreeModel.h"
 
@@ -126,6 +127,8 @@ Tlinkbarfrm::Tlinkbarfrm(const SideBarServices& services, QWidget* parent)
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &Tlinkbarfrm::commitData);
 
     FormCreate();
+    m_recovery = new SideBarRecovery(m_book, *m_model, m_services, this);
+    m_recovery->start(m_onDisk);
 
     Timer1->start();
     Timer2->start();
@@ -175,6 +178,8 @@ void Tlinkbarfrm::FormCreate()
 void Tlinkbarfrm::FormShow()
 {
     // linkbar.ini may name a browser as the category's source instead of the Favorites folder.
+    // The category is rebuilt on every show: no change of the user's.
+    const SideBarRecovery::Quiet quiet(*m_recovery);
     if (!rebuildFavoritesFromBrowser()) {
         FolderList = favorites::CollectFavoritesFolders(m_services.favoritesFolder);
         favorites::RebuildFavoritesCategory(m_book, FolderList);
@@ -255,9 +260,10 @@ void Tlinkbarfrm::commitData(QSessionManager& manager)
         return;
     const bool goAhead = FormCloseQuery();
     manager.release();
-    if (goAhead)
+    if (goAhead) {
         m_sessionEnding = true;
-    else
+        m_recovery->discard();
+    } else
         manager.cancel();
 }
 
@@ -311,10 +317,23 @@ void Tlinkbarfrm::takeFocus()
 
 void Tlinkbarfrm::closeEvent(QCloseEvent* event)
 {
-    if (m_sessionEnding || FormCloseQuery())
+    if (m_endedBySignal) {
         event->accept();
-    else
+    } else if (m_sessionEnding || FormCloseQuery()) {
+        // Saved or let go: nothing is left to recover.
+        m_recovery->discard();
+        event->accept();
+    } else {
         event->ignore();
+    }
+}
+
+void Tlinkbarfrm::endWithoutAsking()
+{
+    m_recovery->flush();
+    m_endedBySignal = true;
+    // Every event loop ends, those of a dialog or a box too; nothing more is asked.
+    QCoreApplication::exit(0);
 }
 
 Node* Tlinkbarfrm::selectedNode() const

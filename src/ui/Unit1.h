@@ -45,6 +45,7 @@ namespace linkbar::ui {
 class TForm2;
 class TForm3;
 class TForm4;
+class SideBarRecovery;
 class TreeFilter;
 class TreeModel;
 
@@ -82,6 +83,12 @@ public:
     Node* selectedNode() const;
     // Makes `node` the selected node; nullptr leaves the tree with none.
     void selectNode(Node* node);
+
+    // The recovery file of the changes not yet saved.
+    SideBarRecovery* recovery() const { return m_recovery; }
+    // Ends the program without the close question, as a signal asks: the recovery file is
+    // brought up to date first, so the next start offers the changes.
+    void endWithoutAsking();
 
     // Shows a failure the way the error box shows any failure that no command handles.
     void showException(const QString& message);
@@ -218,8 +225,10 @@ private:
     QStringList FolderList;
     bool m_placed = false;        // centred on the screen at the first show
     bool m_sessionEnding = false; // the log-out question was answered: close without asking
-    bool m_loadedWhole = false;   // the load took in both data files whole
-    storage::DiskState m_onDisk;  // the data files as loaded or last saved
+    bool m_endedBySignal = false; // ended without a question, the changes in the recovery file
+    SideBarRecovery* m_recovery = nullptr;
+    bool m_loadedWhole = false;  // the load took in both data files whole
+    storage::DiskState m_onDisk; // the data files as loaded or last saved
 
     // The controls, the tool bar and the pop-up menu (Unit1Controls.cpp).
     void createControls();

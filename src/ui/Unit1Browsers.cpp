@@ -9,6 +9,7 @@
 #include "browsers/FavoritesSource.h"
 #include "ui/BrowserImportDialog.h"
 #include "ui/MessageBoxes.h"
+#include "ui/SideBarRecovery.h"
 #include "ui/TreeModel.h"
 
 #include <QAction>
@@ -140,6 +141,7 @@ void Tlinkbarfrm::applyBrowserFavorites()
     }
     std::vector<std::pair<QByteArray, QByteArray>> entries = std::move(*m_readFavorites);
     m_readFavorites.reset();
+    const SideBarRecovery::Quiet quiet(*m_recovery);
     browsers::RebuildFavoritesWithEntries(m_book, std::move(entries));
     if (Node* node = selectedNode())
         TreeView1->collapse(m_model->indexOf(node));
