@@ -103,11 +103,10 @@ void inTheBook(const QString& folder)
         bytes += qint64(sizeof(line)) + line.size();
     std::printf("%-62s %10lld bytes\n", "the step holds (records, and the texts' own bytes)",
                 static_cast<long long>(bytes));
-    std::printf("%-62s %10lld bytes\n", "the whole book's data files, for scale",
-                static_cast<long long>(bench::BookGenerator(kCategories, kEntries).treeFile().size() +
-                                       bench::BookGenerator(kCategories, kEntries)
-                                           .addressFile()
-                                           .size()));
+    std::printf(
+        "%-62s %10lld bytes\n", "the whole book's data files, for scale",
+        static_cast<long long>(bench::BookGenerator(kCategories, kEntries).treeFile().size() +
+                               bench::BookGenerator(kCategories, kEntries).addressFile().size()));
 }
 
 void inTheSideBar(const QString& folder)

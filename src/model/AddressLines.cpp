@@ -56,8 +56,8 @@ std::vector<QByteArray> AddressLines::take(int position, int count)
     if (std::size_t(position) >= size())
         return {};
     const auto first = m_lines.begin() + position;
-    const auto last =
-        m_lines.begin() + std::ptrdiff_t(std::min(size(), std::size_t(position) + std::size_t(count)));
+    const auto last = m_lines.begin() +
+                      std::ptrdiff_t(std::min(size(), std::size_t(position) + std::size_t(count)));
     std::vector<QByteArray> taken(std::make_move_iterator(first), std::make_move_iterator(last));
     m_lines.erase(first, last);
     return taken;

@@ -30,8 +30,8 @@ public:
     // The book's operations, each made one step named `what`, with the book's outcome. A change
     // that changed nothing (a failure, a text given back as it was, a move to where the node
     // stands) makes no step.
-    AddressBook::AddResult AddEntry(Node* parent, const QByteArray& name,
-                                    const QByteArray& address, const QString& what);
+    AddressBook::AddResult AddEntry(Node* parent, const QByteArray& name, const QByteArray& address,
+                                    const QString& what);
     AddressBook::AddResult AddCategory(const QByteArray& text, const QString& what);
     void DeleteNode(Node* node, const QString& what);
     [[nodiscard]] Status RenameNode(Node* node, const QByteArray& text, const QString& what);

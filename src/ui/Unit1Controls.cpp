@@ -252,8 +252,9 @@ void Tlinkbarfrm::undoStackChanged()
 {
     // "撤销 <the step>", or the caption alone, disabled, when there is nothing to take back.
     auto show = [this](QAction* Form::*field, bool can, const QString& step) {
-        const Command* command = std::find_if(std::begin(kCommands), std::end(kCommands),
-                                              [&](const Command& c) { return c.menuField == field; });
+        const Command* command =
+            std::find_if(std::begin(kCommands), std::end(kCommands),
+                         [&](const Command& c) { return c.menuField == field; });
         QString text = QString::fromUtf8(command->caption);
         if (can)
             text += QLatin1Char(' ') + step;

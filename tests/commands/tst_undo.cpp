@@ -30,8 +30,9 @@ namespace {
 
 // The Favorites category first (the Favorites folder is empty, so every refresh builds it again
 // as it is), categories with entries that hold entries, and an empty one.
-const QByteArray kTree = toAnsi(QStringLiteral("IE收藏夹\r\n网站\r\n\t新浪\r\n\t\t新闻\r\n\t百度\r\n"
-                                               "\t搜狐\r\n\t\t搜狗\r\n邮件\r\n\t张三\r\n空\r\n"));
+const QByteArray kTree =
+    toAnsi(QStringLiteral("IE收藏夹\r\n网站\r\n\t新浪\r\n\t\t新闻\r\n\t百度\r\n"
+                          "\t搜狐\r\n\t\t搜狗\r\n邮件\r\n\t张三\r\n空\r\n"));
 const QByteArray kAddresses =
     toAnsi(QStringLiteral("IE收藏夹\r\n网站\r\nhttp://sina\r\nhttp://news\r\nhttp://baidu\r\n"
                           "http://sohu\r\nhttp://sogou\r\n邮件\r\nmailto:zs\r\n空\r\n"));
@@ -48,13 +49,18 @@ const char kOtherBookmarkFile[] = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\
                                   "</DL><p>\n";
 
 // Each entry's address, the fixture's and those the changes bring.
-const QHash<QString, QString> kAddressOf{
-    {"新浪", "http://sina"},    {"新闻", "http://news"},
-    {"百度", "http://baidu"},   {"搜狐", "http://sohu"},
-    {"搜狗", "http://sogou"},   {"张三", "mailto:zs"},
-    {"网易", "http://163"},     {"链接", "http://link"},
-    {"腾讯", "https://www.qq.com/"}, {"李四", "mailto:ls@example.com"},
-    {"王五", "mailto:ww@example.com"}, {"改名", "http://baidu"}};
+const QHash<QString, QString> kAddressOf{{"新浪", "http://sina"},
+                                         {"新闻", "http://news"},
+                                         {"百度", "http://baidu"},
+                                         {"搜狐", "http://sohu"},
+                                         {"搜狗", "http://sogou"},
+                                         {"张三", "mailto:zs"},
+                                         {"网易", "http://163"},
+                                         {"链接", "http://link"},
+                                         {"腾讯", "https://www.qq.com/"},
+                                         {"李四", "mailto:ls@example.com"},
+                                         {"王五", "mailto:ww@example.com"},
+                                         {"改名", "http://baidu"}};
 
 // The book as one text: the tree lines, then the address lines.
 QString dump(const SideBarFixture& fx)
@@ -69,7 +75,9 @@ QString misaligned(const SideBarFixture& fx)
 {
     const linkbar::AddressBook& book = fx.bar->book();
     if (book.lines().size() != size_t(book.nodeCount()))
-        return QStringLiteral("%1 lines for %2 nodes").arg(book.lines().size()).arg(book.nodeCount());
+        return QStringLiteral("%1 lines for %2 nodes")
+            .arg(book.lines().size())
+            .arg(book.nodeCount());
     QString fault;
     book.forEachPreOrder([&](const Node* n, int) {
         if (!n->isCategory() && n->parent()->text() == toAnsi(QStringLiteral("IE收藏夹")))
@@ -195,7 +203,7 @@ private slots:
 void TestUndo::undoAndRedo_data()
 {
     QTest::addColumn<QString>("what");
-    QTest::addColumn<QString>("step");          // as the menu names it
+    QTest::addColumn<QString>("step");           // as the menu names it
     QTest::addColumn<QString>("selectedUndone"); // after Undo
     QTest::addColumn<QString>("selectedRedone"); // after Redo
 
@@ -310,7 +318,7 @@ void TestUndo::undoEverythingWritesTheFilesAsLoaded()
 
 void TestUndo::favoritesRefresh_data()
 {
-    QTest::addColumn<QStringList>("changes"); // before the refresh, in order
+    QTest::addColumn<QStringList>("changes");  // before the refresh, in order
     QTest::addColumn<QStringList>("undoable"); // the steps left after it, last first
 
     // clang-format off

@@ -397,8 +397,8 @@ void TestSideBar::menuShortcuts_data()
     QTest::newRow("Ctrl+Shift+Z undo") << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z) << "N14";
     QTest::newRow("Ctrl+Y redo") << QKeySequence(Qt::CTRL | Qt::Key_Y) << "N15";
     QTest::newRow("Backspace is not undo") << QKeySequence(Qt::Key_Backspace) << "";
-    QTest::newRow("Ctrl+Shift+Y is not redo") << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y)
-                                              << "";
+    QTest::newRow("Ctrl+Shift+Y is not redo")
+        << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y) << "";
     QTest::newRow("Shift+Del is not Del") << QKeySequence(Qt::SHIFT | Qt::Key_Delete) << "";
     QTest::newRow("Ctrl+Del is not Del") << QKeySequence(Qt::CTRL | Qt::Key_Delete) << "";
     QTest::newRow("Ctrl+Shift+A is not Ctrl+A")
@@ -429,10 +429,10 @@ void TestSideBar::menuShortcuts()
         action->disconnect(bar.get());
         spies << std::make_shared<QSignalSpy>(action, &QAction::triggered);
     }
-    QCOMPARE(captions, QStringList({"打开网址邮件", "-", "添加网址邮件", "添加分类", "修改", "删除",
-                                    "重命名", "撤销 添加分类", "重做 添加分类", "窗口大小", "-",
-                                    "刷新收藏夹", "收藏夹来源", "从浏览器导入…", "帮助与关于", "-",
-                                    "退出"}));
+    QCOMPARE(captions,
+             QStringList({"打开网址邮件", "-", "添加网址邮件", "添加分类", "修改", "删除", "重命名",
+                          "撤销 添加分类", "重做 添加分类", "窗口大小", "-", "刷新收藏夹",
+                          "收藏夹来源", "从浏览器导入…", "帮助与关于", "-", "退出"}));
 
     QTest::keySequence(bar->TreeView1, keys);
     QStringList triggered;
@@ -454,8 +454,8 @@ void TestSideBar::undoItemsNameTheStep()
     QVERIFY(QTest::qWaitForWindowActive(bar.get()));
     bar->TreeView1->setFocus();
     auto items = [&] {
-        return QStringList{bar->N14->text(), bar->N14->isEnabled() ? "on" : "off",
-                           bar->N15->text(), bar->N15->isEnabled() ? "on" : "off"};
+        return QStringList{bar->N14->text(), bar->N14->isEnabled() ? "on" : "off", bar->N15->text(),
+                           bar->N15->isEnabled() ? "on" : "off"};
     };
     QCOMPARE(items(), QStringList({"撤销", "off", "重做", "off"}));
     QTest::keySequence(bar->TreeView1, QKeySequence(Qt::ALT | Qt::Key_Backspace));
