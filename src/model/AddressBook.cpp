@@ -260,12 +260,38 @@ Status AddressBook::MoveNode(Node* node, Node* parent, int row)
 
 void AddressBook::DeleteNode(Node* node)
 {
+    removeNode(node, nullptr);
+}
+
+AddressBook::Subtree AddressBook::takeNode(Node* node)
+{
+    Subtree taken;
+    removeNode(node, &taken);
+    return taken;
+}
+
+void AddressBook::removeNode(Node* node, Subtree* taken)
+{
     Q_ASSERT(node != nullptr && node->m_parent != nullptr);
     const int position = NodePosition(node);
     const int count = 1 + node->descendantCount();
     // One line leaves per node, always at the subtree's first position; past the end there is
     // nothing to remove.
-    m_lines.remove(position, count);
+    if (taken != nullptr) {
+        taken->lines = m_lines.take(position, count);
+        // The texts in pre-order, without recursing: trees may be as deep as they are long.
+        taken->nodes.reserve(size_t(count));
+        std::vector<std::pair<const Node*, int>> pending{{node, 0}};
+        while (!pending.empty()) {
+            const auto [n, depth] = pending.back();
+            pending.pop_back();
+            taken->nodes.push_back({n->m_text, depth});
+            for (auto child = n->m_children.end(); child != n->m_children.begin();)
+                pending.emplace_back(*--child, depth + 1);
+        }
+    } else {
+        m_lines.remove(position, count);
+    }
 
     Node* h = node->m_parent;
     const int row = node->row();
@@ -276,7 +302,7 @@ void AddressBook::DeleteNode(Node* node)
     m_nodeCount -= count;
     if (m_observer && m_resetDepth == 0)
         m_observer->nodesRemoved();
-    // The subtree goes back to the arena, without recursing: trees may be as deep as they are long.
+    // The subtree goes back to the arena, without recursing.
     std::vector<Node*> doomed{node};
     while (!doomed.empty()) {
         Node* n = doomed.back();
@@ -284,6 +310,38 @@ void AddressBook::DeleteNode(Node* node)
         doomed.insert(doomed.end(), n->m_children.begin(), n->m_children.end());
         m_arena.release(n);
     }
+}
+
+AddressBook::AddResult AddressBook::putNode(Node* parent, int row, Subtree subtree)
+{
+    AddResult r;
+    if (subtree.nodes.empty())
+        return r;
+    Node* h = holder(parent);
+    Q_ASSERT(row >= 0 && row <= h->childCount());
+    if (m_observer && m_resetDepth == 0)
+        m_observer->nodesAboutToBeInserted(parent, row, row);
+    Node* top = m_arena.make(std::move(subtree.nodes.front().text));
+    top->m_parent = h;
+    // Each node hangs under the last one a level above it; `ancestors` holds one per level.
+    std::vector<Node*> ancestors{top};
+    for (size_t i = 1; i < subtree.nodes.size(); ++i) {
+        Subtree::Record& record = subtree.nodes[i];
+        ancestors.resize(size_t(std::clamp(record.depth, 1, int(ancestors.size()))));
+        Node* above = ancestors.back();
+        Node* node = m_arena.make(std::move(record.text));
+        node->m_parent = above;
+        above->m_children.push_back(node);
+        ancestors.push_back(node);
+    }
+    h->m_children.insert(size_t(row), top);
+    m_nodeCount += int(subtree.nodes.size());
+    if (m_observer && m_resetDepth == 0)
+        m_observer->nodesInserted();
+    r.node = top;
+    if (!subtree.lines.empty())
+        r.status = m_lines.insert(NodePosition(top), std::move(subtree.lines));
+    return r;
 }
 
 Status AddressBook::RenameNode(Node* node, const QByteArray& text)
@@ -308,6 +366,37 @@ Status AddressBook::SetAddress(Node* entry, const QByteArray& text)
     if (s && m_observer && m_resetDepth == 0)
         m_observer->addressChanged(entry);
     return s;
+}
+
+AddressBook::NodeState AddressBook::stateOf(const Node* node) const
+{
+    Q_ASSERT(node != nullptr);
+    NodeState state;
+    state.text = node->m_text;
+    const int position = NodePosition(node);
+    if (m_lines.has(position))
+        state.line = m_lines.at(position);
+    return state;
+}
+
+Status AddressBook::restoreState(Node* node, const NodeState& state)
+{
+    Q_ASSERT(node != nullptr);
+    const int position = NodePosition(node);
+    if (state.line) {
+        Status s = m_lines.replace(position, *state.line);
+        if (!s)
+            return s;
+    } else if (m_lines.has(position)) {
+        m_lines.remove(position, int(m_lines.size()) - position);
+    }
+    node->m_text = state.text;
+    if (m_observer && m_resetDepth == 0) {
+        m_observer->nodeTextChanged(node);
+        if (!node->isCategory())
+            m_observer->addressChanged(node);
+    }
+    return Status::success();
 }
 
 AddressBook::AddressResult AddressBook::GetAddress(const Node* entry) const

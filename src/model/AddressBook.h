@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,25 @@ public:
     {
         QByteArray address;
         Status status;
+    };
+    // A node with its whole subtree as it left the book, to be put back: each node's text and
+    // depth below the first, in pre-order, and the lines that left with them (fewer than the
+    // nodes where the list ended inside the subtree, none where it ended before it).
+    struct Subtree
+    {
+        struct Record
+        {
+            QByteArray text;
+            int depth = 0;
+        };
+        std::vector<Record> nodes;
+        std::vector<QByteArray> lines;
+    };
+    // A node's text and the line at its position (none where the list ends before it).
+    struct NodeState
+    {
+        QByteArray text;
+        std::optional<QByteArray> line;
     };
 
     AddressBook();
@@ -72,12 +92,24 @@ public:
     // Removes the node with its whole subtree and one line per node removed, all taken at the
     // node's position; lines past the end of the list are simply not there to remove. Never fails.
     void DeleteNode(Node* node);
+    // DeleteNode, handing back what left: putNode() with the same parent and row puts the book
+    // and its list back as they were.
+    Subtree takeNode(Node* node);
+    // Makes the subtree child number `row` of `parent` (nullptr: a category) and puts its lines in
+    // at the new node's position. Fails like AddCategory when the subtree brings lines and the
+    // list ends before that position, the nodes staying in the tree.
+    AddResult putNode(Node* parent, int row, Subtree subtree);
     // Gives the node a new text. A category's line changes first, and when that fails ("Unable to
     // insert a line") the node keeps its old text; an entry's line is never touched.
     [[nodiscard]] Status RenameNode(Node* node, const QByteArray& text);
     // Replaces the line at the entry's position (at the very end of the list it is appended).
     // Fails with "Unable to insert a line" beyond the end, changing nothing.
     [[nodiscard]] Status SetAddress(Node* entry, const QByteArray& text);
+    // The node's text and line, and giving them back: restoreState() puts the text and the line
+    // as stateOf() found them, a state without a line ending the list before the node. Fails
+    // like SetAddress for a line beyond the end, changing nothing.
+    NodeState stateOf(const Node* node) const;
+    [[nodiscard]] Status restoreState(Node* node, const NodeState& state);
     // A copy of the line at the entry's position; fails with "List index out of bounds (n)" when
     // the list has no such line.
     AddressResult GetAddress(const Node* entry) const;
@@ -119,6 +151,9 @@ private:
     friend class TreeBuilder;
 
     Node* insertNode(Node* parent, int row, const QByteArray& text);
+    // Takes the node and its subtree out of the book, with their lines; `taken` (when given)
+    // gets what left.
+    void removeNode(Node* node, Subtree* taken);
     Node* holder(Node* parent) { return parent ? parent : &m_top; }
     // MoveNode's halves: whether the node may go there, and where its block of `size` lines,
     // now at `position`, starts once it has moved.

@@ -50,6 +50,19 @@ void AddressLines::remove(int position, int count)
     m_lines.erase(m_lines.begin() + position, m_lines.begin() + std::ptrdiff_t(last));
 }
 
+std::vector<QByteArray> AddressLines::take(int position, int count)
+{
+    Q_ASSERT(position >= 0 && count >= 0);
+    if (std::size_t(position) >= size())
+        return {};
+    const auto first = m_lines.begin() + position;
+    const auto last = m_lines.begin() +
+                      std::ptrdiff_t(std::min(size(), std::size_t(position) + std::size_t(count)));
+    std::vector<QByteArray> taken(std::make_move_iterator(first), std::make_move_iterator(last));
+    m_lines.erase(first, last);
+    return taken;
+}
+
 void AddressLines::moveBlock(int from, int count, int to)
 {
     Q_ASSERT(from >= 0 && to >= 0 && count >= 0);

@@ -29,6 +29,8 @@ public:
     [[nodiscard]] Status replace(int position, const QByteArray& text);
     // Removes up to `count` lines from `position`; those past the end are not there to remove.
     void remove(int position, int count);
+    // The same, handing back the lines removed.
+    std::vector<QByteArray> take(int position, int count);
     // Moves the `count` lines at `from` so that they start at `to`, counted in the list without
     // them. Both blocks must lie inside the list (holds()).
     void moveBlock(int from, int count, int to);

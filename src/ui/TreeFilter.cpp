@@ -206,10 +206,11 @@ bool TreeFilter::eventFilter(QObject* watched, QEvent* event)
             const auto* key = static_cast<QKeyEvent*>(event);
             const QKeySequence pressed(key->keyCombination());
             for (const QAction* action : m_tree->actions()) {
-                if (!action->shortcut().isEmpty() &&
-                    action->shortcut().matches(pressed) == QKeySequence::ExactMatch) {
-                    event->ignore();
-                    return true;
+                for (const QKeySequence& shortcut : action->shortcuts()) {
+                    if (shortcut.matches(pressed) == QKeySequence::ExactMatch) {
+                        event->ignore();
+                        return true;
+                    }
                 }
             }
         }

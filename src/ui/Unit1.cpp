@@ -182,10 +182,20 @@ void Tlinkbarfrm::FormShow()
     const SideBarRecovery::Quiet quiet(*m_recovery);
     if (!rebuildFavoritesFromBrowser()) {
         FolderList = favorites::CollectFavoritesFolders(m_services.favoritesFolder);
+        favoritesRebuilding();
         favorites::RebuildFavoritesCategory(m_book, FolderList);
     }
     if (Node* node = selectedNode())
         TreeView1->collapse(m_model->indexOf(node));
+}
+
+void Tlinkbarfrm::favoritesRebuilding()
+{
+    // The rebuild replaces the last node of the category's name; it is looked for only when
+    // there are steps to tell.
+    if (!m_undo.isEmpty())
+        m_undo.aboutToReplaceFirstCategory(
+            m_book.FindLastByText(favorites::favoritesCategoryName()));
 }
 
 bool Tlinkbarfrm::FormCloseQuery()

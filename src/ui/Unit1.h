@@ -8,6 +8,7 @@
 #include "browsers/BackgroundFavorites.h"
 #include "browsers/BrowserImport.h"
 #include "model/AddressBook.h"
+#include "model/UndoStack.h"
 #include "storage/DataFiles.h"
 #include "ui/DockingRule.h"
 #include "ui/SideBarServices.h"
@@ -72,6 +73,8 @@ public:
     void setDialogs(TForm2* form2, TForm3* form3, TForm4* form4);
 
     AddressBook& book() { return m_book; }
+    // Every change the user makes to the book goes through it, to be undone and redone.
+    UndoStack& undoStack() { return m_undo; }
     TreeModel* treeModel() const { return m_model.get(); }
     // Search as you type in the tree.
     TreeFilter* treeFilter() const { return m_treeFilter; }
@@ -114,6 +117,8 @@ public:
     QAction* N2 = nullptr;
     QAction* N4 = nullptr;
     QAction* N13 = nullptr;
+    QAction* N14 = nullptr;
+    QAction* N15 = nullptr;
     QAction* N6 = nullptr;
     QAction* N12 = nullptr;
     QAction* N11 = nullptr;
@@ -145,6 +150,8 @@ public slots:
     void N4Click();
     void N5Click();
     void N7Click();
+    void N14Click();
+    void N15Click();
     void TreeView1DblClick();
 
     // Docking and sizing.
@@ -220,6 +227,7 @@ private:
     void takeFocus();
     SideBarServices m_services;
     AddressBook m_book;
+    UndoStack m_undo{m_book};
     std::unique_ptr<TreeModel> m_model; // destroyed before the book it presents
     TreeFilter* m_treeFilter = nullptr;
     QStringList FolderList;
@@ -236,8 +244,15 @@ private:
 
     // The tree's commands (Unit1Commands.cpp).
     // Adds an entry as the Add command does: selected, or a notice when the address list cannot
-    // take its line.
-    void addEntry(Node* category, const QByteArray& name, const QByteArray& address);
+    // take its line. `what` names the step for Undo.
+    void addEntry(Node* category, const QByteArray& name, const QByteArray& address,
+                  const char* what);
+    // Undo and Redo: their menu items name the step they would take, and are disabled when there
+    // is none; the node a step touched is selected and shown.
+    void undoStackChanged();
+    void showStepTaken(Node* node);
+    // The Favorites category is about to be rebuilt: the undo steps learn which node goes.
+    void favoritesRebuilding();
     // The tree's row at a point of its viewport, counted across the whole width of the row.
     QModelIndex treeRowAt(const QPoint& pos) const;
 

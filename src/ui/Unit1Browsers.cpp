@@ -31,6 +31,9 @@ const char kFolderSource[] = "收藏夹文件夹";
 const char kImportCommand[] = "从浏览器导入…";
 const char kNoBrowser[] = "没有找到浏览器的书签";
 const char kCountSuffix[] = " 个网址";
+// The steps as Undo and Redo name them.
+const char kImportBrowserStep[] = "从浏览器导入";
+const char kImportRequestStep[] = "导入书签";
 // Reading the profiles shows its progress when it takes longer than this.
 constexpr int kProgressAfterMs = 400;
 // A browser's links that arrive while a dialog or an edit is open wait this long, and again.
@@ -142,6 +145,7 @@ void Tlinkbarfrm::applyBrowserFavorites()
     std::vector<std::pair<QByteArray, QByteArray>> entries = std::move(*m_readFavorites);
     m_readFavorites.reset();
     const SideBarRecovery::Quiet quiet(*m_recovery);
+    favoritesRebuilding();
     browsers::RebuildFavoritesWithEntries(m_book, std::move(entries));
     if (Node* node = selectedNode())
         TreeView1->collapse(m_model->indexOf(node));
@@ -153,6 +157,8 @@ void Tlinkbarfrm::finishBrowserFavorites()
         m_browserFavorites->finish();
     if (!m_readFavorites)
         return;
+    const SideBarRecovery::Quiet quiet(*m_recovery);
+    favoritesRebuilding();
     browsers::RebuildFavoritesWithEntries(m_book, std::move(*m_readFavorites));
     m_readFavorites.reset();
 }
@@ -197,8 +203,10 @@ void Tlinkbarfrm::importFromBrowser()
     const int row = dialog.chosenRow();
     if (row < 0 || row >= int(sources.size()))
         return;
+    const int first = m_book.categoryCount();
     const browsers::BrowserImport::Result result =
         browsers::BrowserImport::importInto(m_book, std::move(sources[size_t(row)]));
+    m_undo.appended(nullptr, first, QString::fromUtf8(kImportBrowserStep));
     showImported(result.added);
     m_services.messageBoxes->showNotice(
         this, browsers::BrowserImport::summary(result.imported, result.skipped));
@@ -220,8 +228,10 @@ QByteArray Tlinkbarfrm::importForRequest(const QString& path)
     const Status read = browsers::BrowserImport::read(path, {}, source);
     if (!read)
         return QByteArrayLiteral("failed ") + read.message().toUtf8();
+    const int first = m_book.categoryCount();
     const browsers::BrowserImport::Result result =
         browsers::BrowserImport::importInto(m_book, std::move(source));
+    m_undo.appended(nullptr, first, QString::fromUtf8(kImportRequestStep));
     showImported(result.added);
     if (!result.added.status)
         return QByteArrayLiteral("failed ") + result.added.status.message().toUtf8();

@@ -29,6 +29,12 @@ const char kNewCategory[] = "新建分类";
 const char kAddEntryFailed[] = "请\"新建分类\"或先选中\"分类\"!";
 const char kDeleteQuestionStart[] = "你真的要删除-- ";
 const char kDeleteQuestionEnd[] = " --这个分类吗?";
+// The steps as Undo and Redo name them.
+const char kAddEntryStep[] = "添加网址邮件";
+const char kAddCategoryStep[] = "添加分类";
+const char kDeleteStep[] = "删除";
+const char kRenameStep[] = "重命名";
+const char kModifyStep[] = "修改";
 
 // The bytes to store for a name the user typed. The tree file indents its records with tabs, and
 // its reader counts leading spaces as indentation too: a name must not begin with either, or it
@@ -74,12 +80,14 @@ void Tlinkbarfrm::ToolButton1Click()
     category = selectedNode();
     if (category == nullptr)
         return;
-    addEntry(category, typedName(name), platform::toAnsi(Form2->address()));
+    addEntry(category, typedName(name), platform::toAnsi(Form2->address()), kAddEntryStep);
 }
 
-void Tlinkbarfrm::addEntry(Node* category, const QByteArray& name, const QByteArray& address)
+void Tlinkbarfrm::addEntry(Node* category, const QByteArray& name, const QByteArray& address,
+                           const char* what)
 {
-    const AddressBook::AddResult added = m_book.AddEntry(category, name, address);
+    const AddressBook::AddResult added =
+        m_undo.AddEntry(category, name, address, QString::fromUtf8(what));
     if (added.node != nullptr)
         selectNode(added.node);
     if (!added.status)
@@ -89,8 +97,8 @@ void Tlinkbarfrm::addEntry(Node* category, const QByteArray& name, const QByteAr
 // Add category: a new last category "新建分类", selected, ready to be renamed.
 void Tlinkbarfrm::ToolButton2Click()
 {
-    const AddressBook::AddResult added =
-        m_book.AddCategory(platform::toAnsi(QString::fromUtf8(kNewCategory)));
+    const AddressBook::AddResult added = m_undo.AddCategory(
+        platform::toAnsi(QString::fromUtf8(kNewCategory)), QString::fromUtf8(kAddCategoryStep));
     if (added.node != nullptr)
         selectNode(added.node);
 }
@@ -108,7 +116,7 @@ void Tlinkbarfrm::ToolButton3Click()
         if (m_services.messageBoxes->askYesNo(this, question) != MessageBoxes::Answer::Yes)
             return;
     }
-    m_book.DeleteNode(node);
+    m_undo.DeleteNode(node, QString::fromUtf8(kDeleteStep));
 
     // The tree moves its current row to a neighbour of the deleted node; that neighbour becomes
     // the selected node, so Del can go on deleting.
@@ -164,13 +172,35 @@ void Tlinkbarfrm::N5Click()
     // An address confirmed unchanged keeps its bytes, also where they are not valid GBK. Like
     // every command but Add entry and rename, a failure (out-of-step data files) is silent.
     const Status changed =
-        m_book.SetAddress(entry, typed == shown ? current.address : platform::toAnsi(typed));
+        m_undo.SetAddress(entry, typed == shown ? current.address : platform::toAnsi(typed),
+                          QString::fromUtf8(kModifyStep));
     Q_UNUSED(changed);
 }
 
 void Tlinkbarfrm::N7Click()
 {
     close();
+}
+
+// Undo: takes back the last change to the book and selects the node it put back.
+void Tlinkbarfrm::N14Click()
+{
+    if (m_undo.canUndo())
+        showStepTaken(m_undo.undo());
+}
+
+// Redo: makes the last change taken back again.
+void Tlinkbarfrm::N15Click()
+{
+    if (m_undo.canRedo())
+        showStepTaken(m_undo.redo());
+}
+
+void Tlinkbarfrm::showStepTaken(Node* node)
+{
+    selectNode(node);
+    if (node != nullptr)
+        TreeView1->scrollTo(m_model->indexOf(node));
 }
 
 // Open: hands the selected entry's address, exactly as stored, to the desktop.
@@ -241,7 +271,8 @@ QModelIndex Tlinkbarfrm::treeRowAt(const QPoint& pos) const
 
 bool Tlinkbarfrm::TreeView1Edited(Node* node, const QString& text)
 {
-    const Status renamed = m_book.RenameNode(node, nameBytes(text, node->text()));
+    const Status renamed =
+        m_undo.RenameNode(node, nameBytes(text, node->text()), QString::fromUtf8(kRenameStep));
     if (!renamed) {
         showException(renamed.message());
         return false;

@@ -16,6 +16,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
 
 namespace linkbar::ui {
 
@@ -50,7 +52,7 @@ struct Command
     int toolSlot;  // place on the tool bar, from the left
     int toolImage; // picture in ImageList2
     const char* caption;
-    const char* key; // portable key text; "" for none
+    const char* key; // portable key texts, separated by "; "; "" for none
     void (Form::*handler)();
 };
 
@@ -64,6 +66,8 @@ const Command kCommands[] = {
     {"modify address", "N5",  &Form::N5,  nullptr,       nullptr,             -1, -1, "修改",         "F4",     &Form::N5Click},
     {"delete",         "N2",  &Form::N2,  "ToolButton3", &Form::ToolButton3,   2,  2, "删除",         "Del",    &Form::ToolButton3Click},
     {"rename",         "N4",  &Form::N4,  nullptr,       nullptr,             -1, -1, "重命名",       "F2",     &Form::N4Click},
+    {"undo",           "N14", &Form::N14, nullptr,       nullptr,             -1, -1, "撤销",         "Alt+Backspace; Ctrl+Shift+Z", &Form::N14Click},
+    {"redo",           "N15", &Form::N15, nullptr,       nullptr,             -1, -1, "重做",         "Ctrl+Y", &Form::N15Click},
     {"window width",   "N13", &Form::N13, "ToolButton6", &Form::ToolButton6,   4,  4, "窗口大小",     "F3",     &Form::ToolButton6Click},
     {nullptr,          "N6",  &Form::N6,  nullptr,       nullptr,             -1, -1, nullptr,        "",       nullptr},
     {"refresh",        "N12", &Form::N12, nullptr,       nullptr,             -1, -1, "刷新收藏夹",   "F5",     &Form::FormShow},
@@ -229,8 +233,8 @@ void Tlinkbarfrm::createMenu()
             action->setSeparator(true);
         } else {
             action->setText(QString::fromUtf8(command.caption));
-            action->setShortcut(
-                QKeySequence::fromString(QLatin1String(command.key), QKeySequence::PortableText));
+            action->setShortcuts(QKeySequence::listFromString(QLatin1String(command.key),
+                                                              QKeySequence::PortableText));
             // The keys act while the tree has the focus (and not while a text is being edited
             // in it).
             action->setShortcutContext(Qt::WidgetShortcut);
@@ -240,6 +244,25 @@ void Tlinkbarfrm::createMenu()
         PopupMenu1->addAction(action);
         this->*command.menuField = action;
     }
+    m_undo.setChanged([this] { undoStackChanged(); });
+    undoStackChanged();
+}
+
+void Tlinkbarfrm::undoStackChanged()
+{
+    // "撤销 <the step>", or the caption alone, disabled, when there is nothing to take back.
+    auto show = [this](QAction* Form::*field, bool can, const QString& step) {
+        const Command* command =
+            std::find_if(std::begin(kCommands), std::end(kCommands),
+                         [&](const Command& c) { return c.menuField == field; });
+        QString text = QString::fromUtf8(command->caption);
+        if (can)
+            text += QLatin1Char(' ') + step;
+        (this->*field)->setText(text);
+        (this->*field)->setEnabled(can);
+    };
+    show(&Form::N14, m_undo.canUndo(), m_undo.undoName());
+    show(&Form::N15, m_undo.canRedo(), m_undo.redoName());
 }
 
 } // namespace linkbar::ui

@@ -47,6 +47,10 @@ const char kReadingBookmarks[] = "正在读取书签文件...";
 const char kCancel[] = "取消";
 // The progress bar shows when reading a file takes longer than this (ms).
 constexpr int kProgressDelay = 400;
+// The steps as Undo and Redo name them.
+const char kDropLinkStep[] = "拖入网址";
+const char kMoveStep[] = "移动";
+const char kImportFileStep[] = "导入书签";
 // Set on the side bar while a bookmark file is read.
 const char kImporting[] = "importingBookmarks";
 
@@ -156,7 +160,7 @@ bool Tlinkbarfrm::dropLink(const QMimeData* mime, const QPoint& pos, DropStep st
 
     selectNode(category);
     TreeView1->expand(m_model->indexOf(category));
-    addEntry(category, bookmarks::linkName(link->title, address), address);
+    addEntry(category, bookmarks::linkName(link->title, address), address, kDropLinkStep);
     return true;
 }
 
@@ -175,7 +179,8 @@ bool Tlinkbarfrm::dropNode(Node* node, const QPoint& pos, DropStep step)
     if (step == DropStep::Check)
         return true;
 
-    const Status moved = m_book.MoveNode(node, landing->parent, landing->row);
+    const Status moved =
+        m_undo.MoveNode(node, landing->parent, landing->row, QString::fromUtf8(kMoveStep));
     if (!moved) {
         showException(moved.message());
         return false;
@@ -306,7 +311,10 @@ bool Tlinkbarfrm::dropBookmarkFile(const QString& path, DropStep step)
         return false;
     if (m_services.messageBoxes->askYesNo(this, importQuestion(*read)) != MessageBoxes::Answer::Yes)
         return false;
-    showImported(read->import->addTo(m_book));
+    const int first = m_book.categoryCount();
+    const AddressBook::AddResult added = read->import->addTo(m_book);
+    m_undo.appended(nullptr, first, QString::fromUtf8(kImportFileStep));
+    showImported(added);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "support/VerifyOk.h"
 
 #include <QtTest>
+#include <algorithm>
 
 using namespace linkbar;
 using testsupport::require;
@@ -114,6 +115,10 @@ private slots:
     void moveNeedsTheWholeSubtreesLines();
     void addEntriesMatchesOneAtATime();
     void positionsAmongManyCategories();
+    void takeAndPutBack_data();
+    void takeAndPutBack();
+    void restoreState_data();
+    void restoreState();
 };
 
 void TestAddressBook::addCategoryToEmptyBook()
@@ -539,6 +544,113 @@ void TestAddressBook::positionsAmongManyCategories()
     QVERIFY_OK(b.MoveNode(b.category(8), nullptr, 0));
     QVERIFY_OK(b.MoveNode(b.category(3)->child(1), b.category(7), 0));
     checkAligned(b);
+}
+
+void TestAddressBook::takeAndPutBack_data()
+{
+    QTest::addColumn<QByteArray>("node");
+    QTest::addColumn<int>("lineCount"); // lines kept of the twelve in step
+
+    // Every node of a book with entries inside entries, with the list in step, ending inside
+    // the book and empty.
+    for (const char* node :
+         {"A", "a1", "a1a", "a2", "a3", "a3a", "a3b", "B", "b1", "b1a", "b2", "C"}) {
+        for (const int kept : {12, 6, 0})
+            QTest::addRow("%s, %d lines", node, kept) << QByteArray(node) << kept;
+    }
+}
+
+// What takeNode hands back, put back where it was, leaves the book and its list as they were.
+void TestAddressBook::takeAndPutBack()
+{
+    QFETCH(QByteArray, node);
+    QFETCH(int, lineCount);
+
+    AddressBook b;
+    fillNested(b);
+    b.setLines(std::vector<QByteArray>(b.lines().begin(), b.lines().begin() + lineCount));
+    const QByteArray shapeBefore = shape(b);
+    const QByteArray linesBefore = lines(b);
+    Node* n = b.FindLastByText(node);
+    Node* parent = n->parent();
+    const int row = n->row();
+    const int size = 1 + n->descendantCount();
+    const int position = b.NodePosition(n);
+
+    AddressBook::Subtree taken = b.takeNode(n);
+    QCOMPARE(int(taken.nodes.size()), size);
+    QCOMPARE(int(taken.lines.size()), std::clamp(lineCount - position, 0, size));
+    QCOMPARE(b.nodeCount(), 12 - size);
+    if (lineCount == 12)
+        checkAligned(b);
+
+    const AddressBook::AddResult put = b.putNode(parent, row, std::move(taken));
+    QVERIFY_OK(put);
+    QCOMPARE(put.node->text(), node);
+    QCOMPARE(b.NodePosition(put.node), position);
+    QCOMPARE(shape(b), shapeBefore);
+    QCOMPARE(lines(b), linesBefore);
+    QCOMPARE(b.nodeCount(), 12);
+    if (lineCount == 12)
+        checkAligned(b);
+}
+
+void TestAddressBook::restoreState_data()
+{
+    QTest::addColumn<int>("lineCount"); // lines kept of the five in step
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QByteArray>("linesAfter");
+
+    using B = QByteArray;
+    // clang-format off
+    //             lines    operation      lines after the operation
+    QTest::newRow("rename category")
+                << 5     << "rename B"  << B("A|http://a1|http://a2|new|mailto:b1");
+    QTest::newRow("rename entry")
+                << 5     << "rename b1" << B("A|http://a1|http://a2|B|mailto:b1");
+    QTest::newRow("set address")
+                << 5     << "set b1"    << B("A|http://a1|http://a2|B|new");
+    QTest::newRow("set at the end appends, restore takes it off")
+                << 4     << "set b1"    << B("A|http://a1|http://a2|B|new");
+    QTest::newRow("rename category at the end appends")
+                << 3     << "rename B"  << B("A|http://a1|http://a2|new");
+    QTest::newRow("rename entry without a line")
+                << 0     << "rename b1" << B("");
+    // clang-format on
+}
+
+// The state stateOf found before an edit, restored, undoes the edit; the state after it, restored
+// then, makes it again.
+void TestAddressBook::restoreState()
+{
+    QFETCH(int, lineCount);
+    QFETCH(QString, operation);
+    QFETCH(QByteArray, linesAfter);
+
+    AddressBook b;
+    fillExample(b);
+    b.setLines(std::vector<QByteArray>(b.lines().begin(), b.lines().begin() + lineCount));
+    const QByteArray shapeBefore = shape(b);
+    const QByteArray linesBefore = lines(b);
+    Node* n = operation.endsWith(QLatin1String("B")) ? b.category(1) : b.category(1)->child(0);
+    const AddressBook::NodeState before = b.stateOf(n);
+    QCOMPARE(before.text, n->text());
+    QCOMPARE(before.line.has_value(), b.NodePosition(n) < lineCount);
+
+    if (operation.startsWith(QLatin1String("rename")))
+        QVERIFY_OK(b.RenameNode(n, "new"));
+    else
+        QVERIFY_OK(b.SetAddress(n, "new"));
+    QCOMPARE(lines(b), linesAfter);
+    const QByteArray shapeAfter = shape(b);
+    const AddressBook::NodeState after = b.stateOf(n);
+
+    QVERIFY_OK(b.restoreState(n, before));
+    QCOMPARE(shape(b), shapeBefore);
+    QCOMPARE(lines(b), linesBefore);
+    QVERIFY_OK(b.restoreState(n, after));
+    QCOMPARE(shape(b), shapeAfter);
+    QCOMPARE(lines(b), linesAfter);
 }
 
 QTEST_APPLESS_MAIN(TestAddressBook)

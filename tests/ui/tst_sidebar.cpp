@@ -94,6 +94,7 @@ private slots:
     void filesChangedOnDisk();
     void menuShortcuts_data();
     void menuShortcuts();
+    void undoItemsNameTheStep();
     void selectingExpandsOneNode();
     void toolTipForTextThatDoesNotFit_data();
     void toolTipForTextThatDoesNotFit();
@@ -423,6 +424,12 @@ void TestSideBar::menuShortcuts_data()
     QTest::newRow("F3 window size") << QKeySequence(Qt::Key_F3) << "N13";
     QTest::newRow("F5 refresh") << QKeySequence(Qt::Key_F5) << "N12";
     QTest::newRow("F1 help") << QKeySequence(Qt::Key_F1) << "N11";
+    QTest::newRow("Alt+Backspace undo") << QKeySequence(Qt::ALT | Qt::Key_Backspace) << "N14";
+    QTest::newRow("Ctrl+Shift+Z undo") << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z) << "N14";
+    QTest::newRow("Ctrl+Y redo") << QKeySequence(Qt::CTRL | Qt::Key_Y) << "N15";
+    QTest::newRow("Backspace is not undo") << QKeySequence(Qt::Key_Backspace) << "";
+    QTest::newRow("Ctrl+Shift+Y is not redo")
+        << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y) << "";
     QTest::newRow("Shift+Del is not Del") << QKeySequence(Qt::SHIFT | Qt::Key_Delete) << "";
     QTest::newRow("Ctrl+Del is not Del") << QKeySequence(Qt::CTRL | Qt::Key_Delete) << "";
     QTest::newRow("Ctrl+Shift+A is not Ctrl+A")
@@ -431,6 +438,7 @@ void TestSideBar::menuShortcuts_data()
 
 // Each key reaches its menu item while the tree has the focus, and only with exactly its own
 // modifier keys. The commands behind the items are cut off: only the routing is checked here.
+// Two changes made and one undone leave something to undo and to redo.
 void TestSideBar::menuShortcuts()
 {
     QFETCH(QKeySequence, keys);
@@ -441,6 +449,9 @@ void TestSideBar::menuShortcuts()
     bar->show();
     QVERIFY(QTest::qWaitForWindowActive(bar.get()));
     bar->TreeView1->setFocus();
+    bar->N9->trigger();
+    bar->N9->trigger();
+    bar->N14->trigger();
 
     QStringList captions;
     QList<std::shared_ptr<QSignalSpy>> spies;
@@ -449,9 +460,10 @@ void TestSideBar::menuShortcuts()
         action->disconnect(bar.get());
         spies << std::make_shared<QSignalSpy>(action, &QAction::triggered);
     }
-    QCOMPARE(captions, QStringList({"打开网址邮件", "-", "添加网址邮件", "添加分类", "修改", "删除",
-                                    "重命名", "窗口大小", "-", "刷新收藏夹", "收藏夹来源",
-                                    "从浏览器导入…", "帮助与关于", "-", "退出"}));
+    QCOMPARE(captions,
+             QStringList({"打开网址邮件", "-", "添加网址邮件", "添加分类", "修改", "删除", "重命名",
+                          "撤销 添加分类", "重做 添加分类", "窗口大小", "-", "刷新收藏夹",
+                          "收藏夹来源", "从浏览器导入…", "帮助与关于", "-", "退出"}));
 
     QTest::keySequence(bar->TreeView1, keys);
     QStringList triggered;
@@ -461,6 +473,35 @@ void TestSideBar::menuShortcuts()
             triggered << actions[i]->objectName();
     }
     QCOMPARE(triggered, item.isEmpty() ? QStringList() : QStringList{item});
+}
+
+// Undo and Redo name the step they would take, and are disabled, keys and all, when there is
+// none.
+void TestSideBar::undoItemsNameTheStep()
+{
+    SideBarFixture fx(options(true));
+    const auto& bar = fx.bar;
+    bar->show();
+    QVERIFY(QTest::qWaitForWindowActive(bar.get()));
+    bar->TreeView1->setFocus();
+    auto items = [&] {
+        return QStringList{bar->N14->text(), bar->N14->isEnabled() ? "on" : "off", bar->N15->text(),
+                           bar->N15->isEnabled() ? "on" : "off"};
+    };
+    QCOMPARE(items(), QStringList({"撤销", "off", "重做", "off"}));
+    QTest::keySequence(bar->TreeView1, QKeySequence(Qt::ALT | Qt::Key_Backspace));
+    QTest::keySequence(bar->TreeView1, QKeySequence(Qt::CTRL | Qt::Key_Y));
+    QCOMPARE(items(), QStringList({"撤销", "off", "重做", "off"}));
+
+    bar->selectNode(fx.node(QStringLiteral("张三")));
+    bar->N2->trigger();
+    QCOMPARE(items(), QStringList({"撤销 删除", "on", "重做", "off"}));
+    QTest::keySequence(bar->TreeView1, QKeySequence(Qt::ALT | Qt::Key_Backspace));
+    QCOMPARE(items(), QStringList({"撤销", "off", "重做 删除", "on"}));
+    QCOMPARE(fx.selected(), QStringLiteral("张三"));
+    QTest::keySequence(bar->TreeView1, QKeySequence(Qt::CTRL | Qt::Key_Y));
+    QCOMPARE(items(), QStringList({"撤销 删除", "on", "重做", "off"}));
+    QCOMPARE(fx.node(QStringLiteral("张三")), nullptr);
 }
 
 void TestSideBar::selectingExpandsOneNode()

@@ -55,18 +55,26 @@ SideBarOptions options()
 // are keys, anything else is text typed character by character.
 void keys(const QString& script)
 {
-    static const QHash<QString, Qt::Key> named = {
-        {"Down", Qt::Key_Down},           {"Up", Qt::Key_Up},
-        {"Return", Qt::Key_Return},       {"Esc", Qt::Key_Escape},
-        {"Backspace", Qt::Key_Backspace}, {"F2", Qt::Key_F2},
-        {"Del", Qt::Key_Delete},          {"Space", Qt::Key_Space}};
+    static const QHash<QString, QKeyCombination> named = {
+        {"Down", Qt::Key_Down},
+        {"Up", Qt::Key_Up},
+        {"Return", Qt::Key_Return},
+        {"Esc", Qt::Key_Escape},
+        {"Backspace", Qt::Key_Backspace},
+        {"F2", Qt::Key_F2},
+        {"Del", Qt::Key_Delete},
+        {"Space", Qt::Key_Space},
+        {"Alt+Backspace", Qt::ALT | Qt::Key_Backspace},
+        {"Ctrl+Shift+Z", Qt::CTRL | Qt::SHIFT | Qt::Key_Z},
+        {"Ctrl+Y", Qt::CTRL | Qt::Key_Y}};
     qsizetype i = 0;
     while (i < script.size()) {
         if (script[i] == u'<') {
             const qsizetype end = script.indexOf(u'>', i);
             const QString name = script.mid(i + 1, end - i - 1);
             QVERIFY2(named.contains(name), qPrintable(name));
-            QTest::keyClick(QApplication::focusWidget(), named.value(name));
+            const QKeyCombination key = named.value(name);
+            QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
             // The in-place editor takes Enter on the next turn of the event loop.
             QCoreApplication::processEvents();
             i = end + 1;
@@ -271,6 +279,15 @@ void TestTreeFilter::commandsWhileFiltered_data()
         << "bd<Down><F2>北京大学<Return>"
         << "常用网站|\t百度|\t北京大学"
         << QStringList{"IE收藏夹", "常用网站", "\t百度", "\t新浪网", "\t北京大学", "邮件"};
+    const QStringList restored{"IE收藏夹", "常用网站", "\t百度", "\t新浪网", "\t北大", "邮件"};
+    QTest::newRow("Alt+Backspace undoes a delete, the node back in sight")
+        << "bd<Down><Del><Alt+Backspace>"
+        << "常用网站|\t百度|\t北大" << restored;
+    QTest::newRow("Ctrl+Shift+Z undoes a delete") << "bd<Down><Del><Ctrl+Shift+Z>"
+                                                  << "常用网站|\t百度|\t北大" << restored;
+    QTest::newRow("Ctrl+Y redoes it")
+        << "bd<Down><Del><Alt+Backspace><Ctrl+Y>"
+        << "常用网站|\t百度" << QStringList{"IE收藏夹", "常用网站", "\t百度", "\t新浪网", "邮件"};
 }
 
 // A command acts on the node selected in the filtered tree; the saved files show it.
