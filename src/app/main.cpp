@@ -77,7 +77,9 @@ int main(int argc, char** argv)
     QObject::connect(&instance, &linkbar::app::SingleInstance::showRequested, &linkbarfrm,
                      &linkbar::ui::Tlinkbarfrm::bringIntoView);
     instance.importOnRequest(
-        [&linkbarfrm](const QString& path) { return linkbarfrm.importForRequest(path); });
+        [&linkbarfrm](const QString& path, linkbar::app::SingleInstance::Answer answer) {
+            linkbarfrm.importForRequest(path, std::move(answer));
+        });
     linkbarfrm.show();
     return app.exec();
 }
