@@ -77,8 +77,8 @@ int main(int argc, char** argv)
     QObject::connect(&instance, &linkbar::app::SingleInstance::showRequested, &linkbarfrm,
                      &linkbar::ui::Tlinkbarfrm::bringIntoView);
     instance.importOnRequest(
-        [&linkbarfrm](const QString& path, linkbar::app::SingleInstance::Answer answer) {
-            linkbarfrm.importForRequest(path, std::move(answer));
+        [&linkbarfrm](const QString& path, const linkbar::app::SingleInstance::Answer& answer) {
+            linkbarfrm.importForRequest(path, answer);
         });
     linkbarfrm.show();
     return app.exec();

@@ -187,7 +187,8 @@ public:
     // start asks (Unit1Browsers.cpp). The file is read in the background and put into the book
     // when it has been read; `answer` then receives "imported N M" (imported, skipped as
     // duplicates) or "failed " and the reason, before any box shows why an import failed.
-    void importForRequest(const QString& path, std::function<void(const QByteArray&)> answer);
+    void importForRequest(const QString& path,
+                          const std::function<void(const QByteArray&)>& answer);
     // The pop-up menu's "收藏夹来源" submenu and "从浏览器导入…" command.
     QMenu* favoritesSourceMenu() const { return m_sourceMenu; }
     QAction* browserImportCommand() const { return m_importCommand; }

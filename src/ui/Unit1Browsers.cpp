@@ -215,7 +215,7 @@ void Tlinkbarfrm::showImported(const AddressBook::AddResult& added)
 }
 
 void Tlinkbarfrm::importForRequest(const QString& path,
-                                   std::function<void(const QByteArray&)> answer)
+                                   const std::function<void(const QByteArray&)>& answer)
 {
     if (!m_requestedImports)
         m_requestedImports = std::make_unique<browsers::BackgroundImport>();
