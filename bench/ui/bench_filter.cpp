@@ -195,5 +195,40 @@ int main(int argc, char** argv)
         "\nworst ratio to the floor: search %.1fx, whole keystroke %.1fx (goal within 3x)\n",
         worstSearch, worstKeystroke);
     std::printf("filter buffers after all keystrokes: %zu KiB\n", filter.memoryBytes() / 1024);
+
+    // Pasted queries of many words that each match nearly every entry, each timed once from an
+    // empty field: the search alone and the whole paste in the side bar (goal: under 100 ms).
+    auto repeated = [](const char* word, int times) {
+        QString text;
+        for (int i = 0; i < times; ++i)
+            text += QString::fromUtf8(word);
+        return text;
+    };
+    QString distinct; // two-letter pieces of every address, none inside another
+    for (const char* piece : {"ex", "xa", "am", "mp", "pl", "le", "co", "om", "cn", "ww"})
+        distinct += QString::fromUtf8(piece) + u' ';
+    const std::pair<const char*, QString> pastes[] = {
+        {"\" co\" x 10,922", repeated(" co", 10922)},
+        {"\" site\" x 6,553", repeated(" site", 6553)},
+        {"10 pieces x 1,000", repeated(qPrintable(distinct), 1000).left(32767)},
+        {"c co com .com x 2,000", repeated(" c co com .com", 2000).left(32767)},
+    };
+    std::printf("\n%-24s %8s %6s %10s %12s\n", "paste", "matches", "words", "search ms",
+                "keystroke ms");
+    for (const auto& [what, text] : pastes) {
+        QElapsedTimer timer;
+        timer.start();
+        filter.setQuery(text);
+        filter.run();
+        const double searchMs = double(timer.nsecsElapsed()) / 1e6;
+        field->setText(QStringLiteral("x"));
+        bar->TreeView1->viewport()->grab();
+        timer.restart();
+        field->setText(text);
+        bar->TreeView1->viewport()->grab();
+        const double keystrokeMs = double(timer.nsecsElapsed()) / 1e6;
+        std::printf("%-24s %8d %6zu %10.1f %12.1f\n", what, filter.matchCount(),
+                    filter.query().words().size(), searchMs, keystrokeMs);
+    }
     return 0;
 }

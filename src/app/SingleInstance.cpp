@@ -9,9 +9,12 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QSysInfo>
 #include <QThread>
+#include <QTimer>
 #include <QtGlobal>
+#include <algorithm>
 
 namespace linkbar::app {
 
@@ -20,8 +23,6 @@ namespace {
 const QByteArray kShowRequest = QByteArrayLiteral("show\n");
 const QByteArray kShownReply = QByteArrayLiteral("ok\n");
 const QByteArray kImportRequest = QByteArrayLiteral("import ");
-// A request is one line, no longer than this.
-constexpr qint64 kLongestRequest = 8192;
 // An import of many links takes a while.
 constexpr int kImportAnswerMs = 60000;
 // A first start may still be between taking the lock and listening.
@@ -199,7 +200,7 @@ QByteArray SingleInstance::importRequest(const QString& path)
     return kImportRequest + path.toUtf8().toBase64() + '\n';
 }
 
-void SingleInstance::importOnRequest(std::function<QByteArray(const QString&)> importer)
+void SingleInstance::importOnRequest(std::function<void(const QString&, Answer)> importer)
 {
     m_importer = std::move(importer);
 }
@@ -218,37 +219,77 @@ void SingleInstance::listen()
                  qPrintable(m_server->errorString()));
 }
 
+// Whatever connects is answered in a bounded time and memory: no more than one request's bytes
+// are read in, a start that does not send a whole request in time is dropped, and so is the
+// oldest waiting one when too many wait, so that those that never send anything cannot keep the
+// side bar from the next start. The handlers only take a request and answer it; the work it asks
+// for runs after they have returned.
 void SingleInstance::acceptRequests()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        socket->setReadBufferSize(kLongestRequest);
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { answer(socket); });
-        answer(socket);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
+        QTimer::singleShot(kRequestMs, socket, [this, socket] { dropWaiting(socket); });
+        m_waiting.erase(std::remove(m_waiting.begin(), m_waiting.end(), nullptr), m_waiting.end());
+        m_waiting.emplace_back(socket);
+        if (m_waiting.size() > std::size_t(kMostWaiting))
+            dropWaiting(m_waiting.front());
+        readRequest(socket);
     }
 }
 
-void SingleInstance::answer(QLocalSocket* socket)
+void SingleInstance::dropWaiting(QLocalSocket* socket)
 {
-    // Requests: to show the side bar, and to import; anything else is dropped.
+    const auto waiting = std::find(m_waiting.begin(), m_waiting.end(), socket);
+    if (waiting == m_waiting.end())
+        return; // its request was taken
+    m_waiting.erase(waiting);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void SingleInstance::readRequest(QLocalSocket* socket)
+{
+    // Once its request is taken, nothing more a start sends is read.
+    const auto waiting = std::find(m_waiting.begin(), m_waiting.end(), socket);
+    if (waiting == m_waiting.end())
+        return;
     if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > kLongestRequest)
-            socket->disconnectFromServer();
+        if (socket->bytesAvailable() >= kLongestRequest)
+            dropWaiting(socket);
         return;
     }
+    m_waiting.erase(waiting);
+    // Requests: to show the side bar, and to import; anything else is dropped.
     const QByteArray request = socket->readLine(kLongestRequest);
     if (request == kShowRequest) {
-        emit showRequested();
         socket->write(kShownReply);
         socket->flush();
+        socket->disconnectFromServer();
+        QMetaObject::invokeMethod(
+            this, [this] { emit showRequested(); }, Qt::QueuedConnection);
     } else if (request.startsWith(kImportRequest) && request.endsWith('\n') && m_importer) {
-        const QByteArray path =
-            QByteArray::fromBase64(request.mid(kImportRequest.size()).chopped(1));
-        QByteArray reply = m_importer(QString::fromUtf8(path));
-        reply.replace('\n', ' ');
-        socket->write(reply + '\n');
-        socket->flush();
+        const QString path = QString::fromUtf8(
+            QByteArray::fromBase64(request.mid(kImportRequest.size()).chopped(1)));
+        // The start that asked may go while the import runs (it gives up after a while, or is
+        // ended): its socket then goes too, and the answer is dropped.
+        Answer answer = [asking = QPointer<QLocalSocket>(socket)](const QByteArray& line) {
+            if (asking.isNull() || asking->state() != QLocalSocket::ConnectedState)
+                return;
+            QByteArray reply = line;
+            reply.replace('\n', ' ');
+            asking->write(reply + '\n');
+            asking->flush();
+            asking->disconnectFromServer();
+        };
+        QMetaObject::invokeMethod(
+            this, [this, path, answer = std::move(answer)] { m_importer(path, answer); },
+            Qt::QueuedConnection);
+    } else {
+        socket->abort();
+        socket->deleteLater();
     }
-    socket->disconnectFromServer();
 }
 
 } // namespace linkbar::app

@@ -2,8 +2,10 @@
 
 #include <QLockFile>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
+#include <vector>
 
 class QLocalServer;
 class QLocalSocket;
@@ -52,10 +54,21 @@ public:
     // `reply` (HandedOver).
     Role startCommand(const QByteArray& request, QByteArray& reply);
 
+    // Sends the one-line answer back to the start that asked; does nothing once that start has
+    // gone. Called once.
+    using Answer = std::function<void(const QByteArray& line)>;
     // From now on a later start may ask the side bar to import the bookmarks of a browser
-    // profile or a bookmark file (given by its absolute path); `importer` answers the line sent
-    // back.
-    void importOnRequest(std::function<QByteArray(const QString&)> importer);
+    // profile or a bookmark file (given by its absolute path). `importer` is called after the
+    // request has been taken, never inside the socket's handler, and calls the answer when the
+    // import is done (before it shows anything).
+    void importOnRequest(std::function<void(const QString& path, Answer answer)> importer);
+
+    // A request is one line, no longer than this.
+    static constexpr qint64 kLongestRequest = 8192;
+    // Starts that have not yet sent a whole request are held at most this long, and at most
+    // this many at a time: the oldest makes room for a new one.
+    static constexpr int kRequestMs = 3000;
+    static constexpr int kMostWaiting = 8;
 
     // The request that asks the running side bar to import `path`.
     static QByteArray importRequest(const QString& path);
@@ -75,7 +88,8 @@ private:
     bool exchange(const QByteArray& request, QByteArray& reply, int answerMs);
     void listen();
     void acceptRequests();
-    void answer(QLocalSocket* socket);
+    void readRequest(QLocalSocket* socket);
+    void dropWaiting(QLocalSocket* socket);
 
     // What stands in the way when the lock cannot be had.
     struct Holder
@@ -93,7 +107,8 @@ private:
     QLockFile m_lock;
     Holder m_holder;
     QLocalServer* m_server = nullptr;
-    std::function<QByteArray(const QString&)> m_importer;
+    std::vector<QPointer<QLocalSocket>> m_waiting; // connected, no whole request yet; oldest first
+    std::function<void(const QString&, Answer)> m_importer;
 };
 
 } // namespace linkbar::app

@@ -80,7 +80,9 @@ int main(int argc, char** argv)
     QObject::connect(&instance, &linkbar::app::SingleInstance::showRequested, &linkbarfrm,
                      &linkbar::ui::Tlinkbarfrm::bringIntoView);
     instance.importOnRequest(
-        [&linkbarfrm](const QString& path) { return linkbarfrm.importForRequest(path); });
+        [&linkbarfrm](const QString& path, const linkbar::app::SingleInstance::Answer& answer) {
+            linkbarfrm.importForRequest(path, answer);
+        });
     linkbarfrm.show();
     // SIGTERM, SIGHUP and SIGINT end the bar without the close question, the changes kept in
     // the recovery file; before this point they end the process as they always do.

@@ -2,6 +2,8 @@
 
 #include "platform/TextCodec.h"
 
+#include <algorithm>
+
 namespace linkbar::search {
 
 namespace {
@@ -11,6 +13,28 @@ constexpr quint32 kDigitBit = 1u << 26;
 bool isLeadByte(unsigned char byte)
 {
     return byte >= 0x81 && byte <= 0xFE;
+}
+
+// Whether `part` is found in every text that `word` is found in. It is when it occurs in the
+// word from one of its characters: where the word is found as it is typed, so is the part. A
+// word of letters and digits may instead be found by pinyin readings; only a beginning of such a
+// word is then sure to be found as well ("bai" for "baidu", not "aidu").
+bool holds(const SearchQuery::Word& word, const SearchQuery::Word& part)
+{
+    const QByteArray& bytes = word.bytes;
+    if (word.spelled)
+        return bytes.startsWith(part.bytes);
+    for (qsizetype from = bytes.indexOf(part.bytes); from >= 0;
+         from = bytes.indexOf(part.bytes, from + 1)) {
+        // GBK is read from the start: the part must begin where a character does.
+        qsizetype at = 0;
+        while (at < from)
+            at +=
+                isLeadByte(static_cast<unsigned char>(bytes[at])) && at + 1 < bytes.size() ? 2 : 1;
+        if (at == from)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -76,8 +100,24 @@ SearchQuery::SearchQuery(const QString& text)
         }
         word.spelled = onlyAlnum && anyLetter;
         word.oneLetter = word.bytes.size() == 1 && anyLetter;
-        m_words.push_back(std::move(word));
+        add(std::move(word));
     }
+}
+
+// Every node must hold every word, so a word that another one holds adds nothing: repeated
+// words, and shorter ones inside longer ones, are left out. So are the words past the first
+// kMostWords, which bounds the work of a search whatever is pasted.
+void SearchQuery::add(Word word)
+{
+    for (const Word& kept : m_words) {
+        if (holds(kept, word))
+            return;
+    }
+    m_words.erase(std::remove_if(m_words.begin(), m_words.end(),
+                                 [&word](const Word& kept) { return holds(word, kept); }),
+                  m_words.end());
+    if (m_words.size() < kMostWords)
+        m_words.push_back(std::move(word));
 }
 
 } // namespace linkbar::search

@@ -4,15 +4,20 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <cstddef>
 #include <vector>
 
 namespace linkbar::search {
 
 // What the user typed into the tree's filter, split into words at blanks. Each word is held as
-// GBK bytes, as the book holds its texts, with ASCII letters in lower case.
+// GBK bytes, as the book holds its texts, with ASCII letters in lower case. Words that another
+// word of the query already implies are left out (a repeated word, "co" beside "com"), and only
+// the first kMostWords words are kept: no paste makes a search long.
 class SearchQuery
 {
 public:
+    static constexpr std::size_t kMostWords = 4;
+
     struct Word
     {
         QByteArray bytes;
@@ -50,6 +55,8 @@ public:
     bool narrows(const SearchQuery& before) const;
 
 private:
+    void add(Word word);
+
     std::vector<Word> m_words;
 };
 

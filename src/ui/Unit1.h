@@ -6,6 +6,7 @@
 #pragma once
 
 #include "browsers/BackgroundFavorites.h"
+#include "browsers/BackgroundImport.h"
 #include "browsers/BrowserImport.h"
 #include "model/AddressBook.h"
 #include "model/UndoStack.h"
@@ -19,6 +20,7 @@
 #include <QPointF>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -196,9 +198,11 @@ public:
     QRect monitorArea() const;
 
     // Imports the browser profile or bookmark file at `path` without a question, as a later
-    // start asks (Unit1Browsers.cpp); answers "imported N M" (imported, skipped as duplicates)
-    // or "failed " and the reason.
-    QByteArray importForRequest(const QString& path);
+    // start asks (Unit1Browsers.cpp). The file is read in the background and put into the book
+    // when it has been read; `answer` then receives "imported N M" (imported, skipped as
+    // duplicates) or "failed " and the reason, before any box shows why an import failed.
+    void importForRequest(const QString& path,
+                          const std::function<void(const QByteArray&)>& answer);
     // The pop-up menu's "收藏夹来源" submenu and "从浏览器导入…" command.
     QMenu* favoritesSourceMenu() const { return m_sourceMenu; }
     QAction* browserImportCommand() const { return m_importCommand; }
@@ -361,14 +365,18 @@ private:
     // The reading's result arrived; it goes into the book as soon as nothing holds on to a node.
     void browserFavoritesRead(browsers::BackgroundFavorites::Result result);
     void applyBrowserFavorites();
-    // Before a save: the reading still running is waited for, and its result put in the book.
+    // Before a save: the reading still running is waited for, and its result put in the book;
+    // so are the imports later starts asked for.
     void finishBrowserFavorites();
+    void importRead(browsers::BackgroundImport::Result read,
+                    const std::function<void(const QByteArray&)>& answer);
     void importFromBrowser();
     // Shows what an import added (the last category it added, selected), or why it failed.
     void showImported(const AddressBook::AddResult& added);
     QMenu* m_sourceMenu = nullptr;
     QAction* m_importCommand = nullptr;
     std::unique_ptr<browsers::BackgroundFavorites> m_browserFavorites;
+    std::unique_ptr<browsers::BackgroundImport> m_requestedImports;
     std::optional<std::vector<std::pair<QByteArray, QByteArray>>> m_readFavorites;
 };
 

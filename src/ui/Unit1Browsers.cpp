@@ -153,6 +153,8 @@ void Tlinkbarfrm::applyBrowserFavorites()
 
 void Tlinkbarfrm::finishBrowserFavorites()
 {
+    if (m_requestedImports)
+        m_requestedImports->finish();
     if (m_browserFavorites)
         m_browserFavorites->finish();
     if (!m_readFavorites)
@@ -222,21 +224,47 @@ void Tlinkbarfrm::showImported(const AddressBook::AddResult& added)
         showException(added.status.message());
 }
 
-QByteArray Tlinkbarfrm::importForRequest(const QString& path)
+void Tlinkbarfrm::importForRequest(const QString& path,
+                                   const std::function<void(const QByteArray&)>& answer)
 {
-    browsers::BrowserImport::Source source;
-    const Status read = browsers::BrowserImport::read(path, {}, source);
-    if (!read)
-        return QByteArrayLiteral("failed ") + read.message().toUtf8();
+    if (!m_requestedImports)
+        m_requestedImports = std::make_unique<browsers::BackgroundImport>();
+    const bool started =
+        m_requestedImports->start(path, [this, answer](browsers::BackgroundImport::Result read) {
+            importRead(std::move(read), answer);
+        });
+    if (!started)
+        answer(QByteArrayLiteral("failed the side bar is busy with other imports; try again "
+                                 "later"));
+}
+
+void Tlinkbarfrm::importRead(browsers::BackgroundImport::Result read,
+                             const std::function<void(const QByteArray&)>& answer)
+{
+    if (!read.status) {
+        answer(QByteArrayLiteral("failed ") + read.status.message().toUtf8());
+        return;
+    }
     const int first = m_book.categoryCount();
     const browsers::BrowserImport::Result result =
-        browsers::BrowserImport::importInto(m_book, std::move(source));
+        browsers::BrowserImport::importInto(m_book, std::move(read.source));
     m_undo.appended(nullptr, first, QString::fromUtf8(kImportRequestStep));
-    showImported(result.added);
-    if (!result.added.status)
-        return QByteArrayLiteral("failed ") + result.added.status.message().toUtf8();
-    return QByteArrayLiteral("imported ") + QByteArray::number(result.imported) + ' ' +
-           QByteArray::number(result.skipped);
+    // The start that asked has its answer before a box waits for the user.
+    if (!result.added.status) {
+        answer(QByteArrayLiteral("failed ") + result.added.status.message().toUtf8());
+    } else {
+        answer(QByteArrayLiteral("imported ") + QByteArray::number(result.imported) + ' ' +
+               QByteArray::number(result.skipped));
+    }
+    if (result.added.node != nullptr) {
+        selectNode(result.added.node);
+        TreeView1->scrollTo(m_model->indexOf(result.added.node));
+    }
+    // The box waits for the user in an event loop of its own: it shows once this has returned.
+    if (!result.added.status) {
+        const QString message = result.added.status.message();
+        QTimer::singleShot(0, this, [this, message] { showException(message); });
+    }
 }
 
 } // namespace linkbar::ui

@@ -103,6 +103,7 @@ private slots:
     void frozenHolderIsNamedInABox();
     void unreadableLockOfNoOneIsTakenOverOnYes();
     void exportBesideARunningSideBar();
+    void failedImportOutlivesTheStartThatAsked();
 
 private:
     // Stays connected to the X server, which would otherwise reset whenever its last client
@@ -346,6 +347,46 @@ void TestRealInstance::exportBesideARunningSideBar()
     QVERIFY(readFile(html).contains("<H3>B</H3>"));
     QCOMPARE(readFile(copy.dir.filePath(kTreeFile)), tree);
     QVERIFY(!QFile::exists(copy.dir.filePath(QStringLiteral("eadress.ead.journal"))));
+}
+
+// An import handed to the side bar fails (the address lines fall short of the nodes, so no
+// category can be added) and says so in a box. The start that asked is ended while the box is
+// open; dismissing the box leaves the side bar running, still answering later starts.
+void TestRealInstance::failedImportOutlivesTheStartThatAsked()
+{
+    Copy copy;
+    QVERIFY(copy.prepare());
+    writeFile(copy.dir.filePath(kTreeFile), "A\r\n\ta1\r\n\ta2\r\n");
+    writeFile(copy.dir.filePath(kAddressFile), "A\r\nhttp://a1\r\n");
+    const QString html = copy.dir.filePath(QStringLiteral("bm.html"));
+    writeFile(html, "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
+                    "<DT><A HREF=\"http://example.org/\">Example</A>\n</DL><p>\n");
+    auto bar = copy.start();
+    auto cleanup = qScopeGuard([&] { stop(bar.get()); });
+    QTRY_COMPARE_WITH_TIMEOUT(visibleSideBars(), 1, 30000);
+
+    QProcess asking;
+    asking.setProcessEnvironment(copy.env);
+    asking.start(copy.exe, {QStringLiteral("--import"), html});
+    QVERIFY(asking.waitForStarted());
+    auto cleanupAsking = qScopeGuard([&] { stop(&asking); });
+    const QString box = waitForWindow(QStringLiteral("^linkbar$"), 30000);
+    QVERIFY2(!box.isEmpty(), "no box about the failed import");
+    // The start that asked is gone while the box is open (it has its answer, or is ended).
+    if (asking.state() != QProcess::NotRunning) {
+        asking.kill();
+        QVERIFY(asking.waitForFinished());
+    }
+    QVERIFY(activate(box));
+    QVERIFY(keys({"Return"}));
+    QTRY_COMPARE_WITH_TIMEOUT(xdotool({"search", "--onlyvisible", "--name", "^linkbar$"}).out,
+                              QString(), 10000);
+    QTest::qWait(500);
+    QCOMPARE(bar->state(), QProcess::Running);
+    const Run next = run(copy.exe, {}, copy.env, 20000);
+    QVERIFY2(next.finished, "the next start did not end");
+    QCOMPARE(next.exitCode, 0);
+    QCOMPARE(bar->state(), QProcess::Running);
 }
 
 QTEST_GUILESS_MAIN(TestRealInstance)

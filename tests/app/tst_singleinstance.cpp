@@ -6,13 +6,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalSocket>
 #include <QLockFile>
+#include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <fcntl.h>
 #include <memory>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using linkbar::app::SingleInstance;
@@ -30,11 +34,48 @@ private slots:
     void lockAndSocketStayOutOfTheDataFolder();
     void lockHeldByWhatCannotAnswer_data();
     void lockHeldByWhatCannotAnswer();
+    void startsThatMisbehave_data();
+    void startsThatMisbehave();
+    void importAnsweredOnceDone_data();
+    void importAnsweredOnceDone();
 
 private:
     std::unique_ptr<QTemporaryDir> m_runtime;
     std::unique_ptr<QTemporaryDir> m_data;
 };
+
+namespace {
+
+// A later start's socket, connected or connecting to the side bar of `dataFolder`.
+std::unique_ptr<QLocalSocket> connectTo(const QString& dataFolder, const QString& runtimeFolder)
+{
+    auto socket = std::make_unique<QLocalSocket>();
+    socket->connectToServer(SingleInstance::serverName(dataFolder, runtimeFolder));
+    return socket;
+}
+
+// Sends a request to the side bar, which runs in this process, and answers its reply line.
+QByteArray ask(const QString& dataFolder, const QString& runtimeFolder, const QByteArray& request)
+{
+    const std::unique_ptr<QLocalSocket> socket = connectTo(dataFolder, runtimeFolder);
+    if (!QTest::qWaitFor([&] { return socket->state() == QLocalSocket::ConnectedState; }, 5000))
+        return "(not connected)";
+    socket->write(request);
+    if (!QTest::qWaitFor([&] { return socket->canReadLine(); }, 5000))
+        return "(no reply)";
+    return socket->readLine();
+}
+
+// The starts the side bar holds connected.
+int held(const SingleInstance& bar)
+{
+    const QList<QLocalSocket*> sockets = bar.findChildren<QLocalSocket*>();
+    return int(std::count_if(sockets.begin(), sockets.end(), [](const QLocalSocket* socket) {
+        return socket->state() == QLocalSocket::ConnectedState;
+    }));
+}
+
+} // namespace
 
 void TestSingleInstance::init()
 {
@@ -42,6 +83,12 @@ void TestSingleInstance::init()
     m_data = std::make_unique<QTemporaryDir>();
     QVERIFY(m_runtime->isValid() && m_data->isValid());
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime->path()));
+    // A thousand starts at once need a thousand files open.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        (void)::setrlimit(RLIMIT_NOFILE, &files);
+    }
 }
 
 void TestSingleInstance::lockAndSocketStayOutOfTheDataFolder()
@@ -150,6 +197,112 @@ void TestSingleInstance::lockHeldByWhatCannotAnswer()
     } else if (lock != "<live>") {
         QCOMPARE(QFile(lockPath).size(), qint64(lock.size())); // left as it was
     }
+}
+
+// Starts that connect and then misbehave, many at a time: each is dropped within a bounded time,
+// the side bar never holds more than a few at once, and a proper start among them is answered.
+void TestSingleInstance::startsThatMisbehave_data()
+{
+    QTest::addColumn<QByteArray>("sent"); // by each
+    QTest::addColumn<int>("starts");
+    QTest::addColumn<bool>("leave"); // each closes its end after sending
+
+    QTest::newRow("never sends") << QByteArray() << 1 << false;
+    QTest::newRow("closes in the middle of a line") << QByteArray("sho") << 1 << true;
+    QTest::newRow("half a line, then waits") << QByteArray("import abc") << 1 << false;
+    QTest::newRow("garbage") << QByteArray("\x00\x01\xff\xfe garbage\n", 13) << 1 << false;
+    QTest::newRow("an unknown request") << QByteArray("quit\n") << 1 << false;
+    QTest::newRow("an import with no importer")
+        << SingleInstance::importRequest("/x") << 1 << false;
+    QTest::newRow("an over-long line")
+        << QByteArray(SingleInstance::kLongestRequest * 4, 'x') << 1 << false;
+    QTest::newRow("an over-long line with its end")
+        << QByteArray(SingleInstance::kLongestRequest * 2, 'x') + '\n'
+        << 1 << false;
+    QTest::newRow("a thousand that never send") << QByteArray() << 1000 << false;
+    QTest::newRow("a thousand that close in the middle") << QByteArray("show") << 1000 << true;
+}
+
+void TestSingleInstance::startsThatMisbehave()
+{
+    QFETCH(QByteArray, sent);
+    QFETCH(int, starts);
+    QFETCH(bool, leave);
+
+    SingleInstance bar(m_data->path());
+    QCOMPARE(bar.start(), SingleInstance::Role::First);
+    QSignalSpy shown(&bar, &SingleInstance::showRequested);
+    std::vector<std::unique_ptr<QLocalSocket>> sockets;
+    for (int i = 0; i < starts; ++i) {
+        sockets.push_back(connectTo(m_data->path(), m_runtime->path()));
+        if (!sent.isEmpty())
+            sockets.back()->write(sent);
+        if (leave) {
+            sockets.back()->flush();
+            sockets.back()->abort();
+        }
+        // The side bar keeps up with them, and never holds many at once.
+        QCoreApplication::processEvents();
+        QVERIFY(held(bar) <= SingleInstance::kMostWaiting);
+    }
+    QTest::qWait(50);
+    QVERIFY(held(bar) <= SingleInstance::kMostWaiting);
+
+    // A proper start is answered at once, whatever still waits.
+    QCOMPARE(ask(m_data->path(), m_runtime->path(), "show\n"), QByteArray("ok\n"));
+    QTRY_COMPARE(shown.size(), 1);
+
+    // Every one of them is let go in the end, and nothing it sent was taken as a request.
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(sockets.begin(), sockets.end(),
+                                         [](const std::unique_ptr<QLocalSocket>& socket) {
+                                             return socket->state() ==
+                                                    QLocalSocket::UnconnectedState;
+                                         }),
+                             SingleInstance::kRequestMs * 3);
+    QTRY_COMPARE(held(bar), 0);
+    QCOMPARE(shown.size(), 1);
+    for (const std::unique_ptr<QLocalSocket>& socket : sockets)
+        QCOMPARE(socket->bytesAvailable(), qint64(0));
+    QCOMPARE(ask(m_data->path(), m_runtime->path(), "show\n"), QByteArray("ok\n"));
+}
+
+// An import is taken and done after the socket's handler has returned; its answer goes to the
+// start that asked, or nowhere once that start has gone (its socket with it).
+void TestSingleInstance::importAnsweredOnceDone_data()
+{
+    QTest::addColumn<bool>("leave"); // the start that asked goes before the answer
+    QTest::newRow("the start waits for the answer") << false;
+    QTest::newRow("the start goes before the answer") << true;
+}
+
+void TestSingleInstance::importAnsweredOnceDone()
+{
+    QFETCH(bool, leave);
+    SingleInstance bar(m_data->path());
+    QCOMPARE(bar.start(), SingleInstance::Role::First);
+    QStringList asked;
+    SingleInstance::Answer answer;
+    bar.importOnRequest([&](const QString& path, SingleInstance::Answer a) {
+        asked << path;
+        answer = std::move(a);
+    });
+    const std::unique_ptr<QLocalSocket> asking = connectTo(m_data->path(), m_runtime->path());
+    QTRY_COMPARE(asking->state(), QLocalSocket::ConnectedState);
+    const QString path = m_data->filePath(QStringLiteral("书签.html"));
+    asking->write(SingleInstance::importRequest(path));
+    QTRY_COMPARE(asked, QStringList{path});
+    if (leave) {
+        asking->abort();
+        // The side bar's end of it goes.
+        QTRY_COMPARE(bar.findChildren<QLocalSocket*>().size(), qsizetype(0));
+    }
+    answer("failed no\ncategory");
+    if (!leave) {
+        QTRY_VERIFY(asking->canReadLine());
+        QCOMPARE(asking->readLine(), QByteArray("failed no category\n"));
+        QTRY_COMPARE(asking->state(), QLocalSocket::UnconnectedState);
+    }
+    QCOMPARE(ask(m_data->path(), m_runtime->path(), "show\n"), QByteArray("ok\n"));
 }
 
 QTEST_MAIN(TestSingleInstance)

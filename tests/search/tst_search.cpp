@@ -80,6 +80,8 @@ private slots:
     void readingTable();
     void queries_data();
     void queries();
+    void impliedWords_data();
+    void impliedWords();
     void highlights_data();
     void highlights();
     void keptNodes();
@@ -173,6 +175,81 @@ void TestSearch::queries_data()
     QTest::newRow("letter inside a Chinese character")
         << "A"
         << "常用网站|\t百度|\t新浪网|邮件|\t张三|\tQQ邮箱|文档|\t說明書" << 5;
+    // Words whose bytes are inside another word's, yet found elsewhere or not at all.
+    QTest::newRow("a letter inside a Chinese character's bytes is a word of its own") << "a 碼表"
+                                                                                      << "" << 0;
+    QTest::newRow("the middle of a pinyin spelling is a word of its own") << "hongqing zhongqing"
+                                                                          << "" << 0;
+}
+
+// A query with words that other words of it imply (repeated, or inside a longer word that is
+// found only as typed, or beginning a pinyin spelling) shows what the plain query shows, and
+// keeps only the words that matter; a paste of many words keeps a few.
+void TestSearch::impliedWords_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("plain");
+    QTest::addColumn<int>("words"); // the query keeps
+
+    auto times = [](const QString& words, int n) {
+        QString text;
+        for (int i = 0; i < n; ++i)
+            text += words;
+        return text;
+    };
+    QTest::newRow("a word twice") << "bd bd"
+                                  << "bd" << 1;
+    QTest::newRow("in other cases") << "BD Bd bd"
+                                    << "bd" << 1;
+    QTest::newRow("pasted ten thousand times") << times(QStringLiteral(" co"), 10922) << "co" << 1;
+    QTest::newRow("many words, repeated")
+        << times(QStringLiteral("bd 百 www. "), 3000) << "bd 百 www." << 3;
+    QTest::newRow("inside a longer word") << "com baidu.com"
+                                          << "baidu.com" << 1;
+    QTest::newRow("inside, after it") << "baidu.com aidu"
+                                      << "baidu.com" << 1;
+    QTest::newRow("beginning of a spelling") << "bai baidu"
+                                             << "baidu" << 1;
+    QTest::newRow("a spelling after its beginning") << "zhong zhongqing cq"
+                                                    << "zhongqing cq" << 2;
+    QTest::newRow("characters inside characters") << "银 中国银行"
+                                                  << "中国银行" << 1;
+    QTest::newRow("beginning of a word of letters and digits") << "report report2024"
+                                                               << "report2024" << 1;
+    QTest::newRow("digits inside a spelling stay") << "2024 report2024"
+                                                   << "report2024" << 2;
+    QTest::newRow("a spelling's middle stays") << "aidu baidu"
+                                               << "aidu baidu" << 2;
+    QTest::newRow("many different words")
+        << times(QStringLiteral("a b c d e f g h i j k l m n "), 100) << "a b c d e f g h"
+        << int(search::SearchQuery::kMostWords);
+}
+
+void TestSearch::impliedWords()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, plain);
+    QFETCH(int, words);
+    AddressBook book;
+    fillFixture(book);
+    search::BookFilter expected(book);
+    expected.setQuery(plain);
+    expected.run();
+    search::BookFilter filter(book);
+    filter.setQuery(query);
+    filter.run();
+    QCOMPARE(int(filter.query().words().size()), words);
+    QCOMPARE(shown(filter), shown(expected));
+    QCOMPARE(filter.matchCount(), expected.matchCount());
+    // Typed key by key, each key narrowing the last search.
+    search::BookFilter typed(book);
+    for (qsizetype i = 1; i <= qMin(query.size(), qsizetype(200)); ++i) {
+        typed.setQuery(query.left(i));
+        typed.run();
+    }
+    typed.setQuery(query);
+    typed.run();
+    QCOMPARE(shown(typed), shown(expected));
 }
 
 // Each query searched at once, typed key by key (each key narrowing the last search), and

@@ -83,6 +83,9 @@ private slots:
     void closeWhileReading_data();
     void closeWhileReading();
     void importDialog();
+    void requestedImport_data();
+    void requestedImport();
+    void requestedImportSavedAtClose();
 };
 
 void TestBrowserMenu::sourceMenu()
@@ -187,6 +190,82 @@ void TestBrowserMenu::importDialog()
                                       QStringLiteral("其他书签"), QStringLiteral("移动设备书签")}));
     // The last category added is selected.
     QCOMPARE(fromAnsi(b.bar->selectedNode()->text()), QStringLiteral("移动设备书签"));
+}
+
+// An import a later start asks for is read in the background and put into the book when it has
+// been read; the start gets its answer before any box shows why the import failed.
+void TestBrowserMenu::requestedImport_data()
+{
+    QTest::addColumn<QString>("path"); // in the home folder
+    QTest::addColumn<QByteArray>("addresses");
+    QTest::addColumn<QString>("answer"); // its beginning
+    QTest::addColumn<QStringList>("categories");
+    QTest::addColumn<bool>("box");
+
+    const QByteArray addresses = toAnsi(QStringLiteral("我的\r\nhttps://github.com/\r\n"));
+    const QStringList mine = {QStringLiteral("IE收藏夹"), QStringLiteral("我的")};
+    QTest::newRow("a browser profile")
+        << ".config/chromium/Default" << addresses << "imported 5 1"
+        << mine + QStringList{QStringLiteral("书签栏"), QStringLiteral("书签栏/开发/深"),
+                              QStringLiteral("其他书签"), QStringLiteral("移动设备书签")}
+        << false;
+    QTest::newRow("nothing there") << "nothing.html" << addresses << "failed " << mine << false;
+    // Every category added lacks its address line: the import fails, and a box says why.
+    QTest::newRow("a book whose address lines fall short")
+        << ".config/chromium/Default" << QByteArray("x\r\n") << "failed " << QStringList() << true;
+}
+
+void TestBrowserMenu::requestedImport()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, addresses);
+    QFETCH(QString, answer);
+    QFETCH(QStringList, categories);
+    QFETCH(bool, box);
+    QTemporaryDir home;
+    SideBarFixture fixture(browserHome(home, QByteArray())
+                               .dataFiles(toAnsi(QStringLiteral("我的\r\n\t旧\r\n")), addresses));
+    ui::Tlinkbarfrm& bar = *fixture.bar;
+    fixture.boxes.shown.clear(); // the load's own box, when the files were not read whole
+
+    QStringList answers;
+    QStringList boxesAtTheAnswer;
+    bar.importForRequest(home.filePath(path), [&](const QByteArray& line) {
+        answers << QString::fromUtf8(line);
+        boxesAtTheAnswer = fixture.boxes.shown;
+    });
+    // Nothing is read or added before the side bar gets back to its events.
+    QCOMPARE(answers, QStringList());
+    QTRY_COMPARE(answers.size(), 1);
+    QVERIFY2(answers[0].startsWith(answer), qPrintable(answers[0]));
+    QCOMPARE(boxesAtTheAnswer, QStringList());
+    if (box) {
+        QTRY_COMPARE(fixture.boxes.shown.size(), 1);
+        QVERIFY(fixture.boxes.shown[0].startsWith(
+            QStringLiteral("error: ") + answers[0].mid(QStringLiteral("failed ").size())));
+    } else {
+        QStringList after;
+        for (int i = 0; i < bar.book().categoryCount(); ++i)
+            after << fromAnsi(bar.book().category(i)->text());
+        QCOMPARE(after, categories);
+        QTest::qWait(50);
+        QCOMPARE(fixture.boxes.shown, QStringList());
+    }
+}
+
+// Closed with Yes while a requested import is still being read: it is waited for and saved.
+void TestBrowserMenu::requestedImportSavedAtClose()
+{
+    Bar b;
+    QStringList answers;
+    b.bar->importForRequest(
+        b.home.filePath(QStringLiteral(".config/chromium/Default")),
+        [&answers](const QByteArray& line) { answers << QString::fromUtf8(line); });
+    b.boxes.answers = {ui::MessageBoxes::Answer::Yes};
+    QVERIFY(b.bar->close());
+    QCOMPARE(answers, QStringList{QStringLiteral("imported 5 1")});
+    QVERIFY(fromAnsi(readFile(b.data.filePath(QStringLiteral("eadress.ead"))))
+                .endsWith(QStringLiteral("移动设备书签\r\n\t手机\r\n")));
 }
 
 QTEST_MAIN(TestBrowserMenu)
