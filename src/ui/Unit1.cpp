@@ -65,7 +65,9 @@ bool anyDataFileIn(const QString& folder)
     const QDir dir(folder);
     for (const char* name : {storage::kTreeFileName, storage::kAddressFileName,
                              storage::kTreeBackupName, storage::kAddressBackupName}) {
-        if (QFileInfo::exists(dir.filePath(QLatin1String(name))))
+        // A link counts, also one that leads nowhere.
+        const QFileInfo entry(dir.filePath(QLatin1String(name)));
+        if (entry.exists() || entry.isSymLink())
             return true;
     }
     return false;
