@@ -405,6 +405,44 @@ Status SaveAddressBookAside(const AddressBook& book, const QString& folder, QStr
     return Status::success();
 }
 
+Status MarkAsideUntold(const QString& folder)
+{
+    QSaveFile file(pathOf(folder, kAsideUntoldName));
+    file.setDirectWriteFallback(false);
+    const QByteArray text =
+        "linkbar saved your list beside the data files (\"*.mine-\" and the date "
+        "and time); its next start says where.\n";
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() ||
+        !platform::DiskFiles::sync(file))
+        return Status::failure(cannotCreateMessage(kAsideUntoldName));
+    return Status::success();
+}
+
+QStringList TakeUntoldAside(const QString& folder)
+{
+    // Only a file that is no link, lest the word be one that cannot be taken away.
+    const QString untold = pathOf(folder, kAsideUntoldName);
+    const QFileInfo word(untold);
+    if (word.isSymLink() || !word.isFile())
+        return {};
+    QFile::remove(untold);
+
+    const QDir dir(folder);
+    const QString treePrefix = QLatin1String(kTreeFileName) + QStringLiteral(".mine-");
+    const QString addressPrefix = QLatin1String(kAddressFileName) + QStringLiteral(".mine-");
+    // The names end in the date and time: the last name is the newest pair.
+    const QFileInfoList trees = dir.entryInfoList({treePrefix + QLatin1Char('*')},
+                                                  QDir::Files | QDir::NoSymLinks | QDir::Hidden,
+                                                  QDir::Name | QDir::Reversed);
+    for (const QFileInfo& tree : trees) {
+        const QFileInfo addresses(
+            dir.filePath(addressPrefix + tree.fileName().mid(treePrefix.size())));
+        if (addresses.isFile() && !addresses.isSymLink())
+            return {tree.filePath(), addresses.filePath()};
+    }
+    return {};
+}
+
 Status SaveAddressBook(const AddressBook& book, const QString& folder, OldFiles oldFiles,
                        QStringList* keptCopies)
 {

@@ -661,6 +661,21 @@ void TestDataLoss::savedAside()
                      .hasMatch(),
                  qPrintable(name));
     QCOMPARE(QFileInfo(paths.at(0)).fileName().mid(7), QFileInfo(paths.at(1)).fileName().mid(7));
+
+    // Word left for the next start names the newest pair, once.
+    QCOMPARE(TakeUntoldAside(dir.path()), QStringList());
+    QVERIFY_OK(MarkAsideUntold(dir.path()));
+    QCOMPARE(TakeUntoldAside(dir.path()), paths);
+    QCOMPARE(TakeUntoldAside(dir.path()), QStringList());
+    QCOMPARE(othersIn(dir.path()).size(), qsizetype(4));
+#ifdef Q_OS_UNIX
+    // Word that is a link is not taken: it could not be taken away.
+    QVERIFY(
+        QFile::link(dir.filePath(kTreeFile), dir.filePath(QString::fromLatin1(kAsideUntoldName))));
+    QCOMPARE(TakeUntoldAside(dir.path()), QStringList());
+    QVERIFY(QFileInfo(dir.filePath(QString::fromLatin1(kAsideUntoldName))).isSymLink());
+    QCOMPARE(readFile(dir.filePath(kTreeFile)), kOldTree);
+#endif
 }
 
 void TestDataLoss::onlyRegularFilesAreRead_data()
