@@ -87,9 +87,13 @@ int importSource(int argc, char** argv, const char* source)
     const Status loaded = storage::LoadAddressBook(book, folder, &report);
     // Only a first start, with neither file there yet, goes on after a failed load: the files
     // of a book that could not be read are left as they are.
+    // A link counts as there, wherever it leads.
     const QDir dir(folder);
-    if (!loaded && (QFileInfo::exists(dir.filePath(QLatin1String(storage::kTreeFileName))) ||
-                    QFileInfo::exists(dir.filePath(QLatin1String(storage::kAddressFileName))))) {
+    const auto isThere = [&dir](const char* name) {
+        const QFileInfo entry(dir.filePath(QLatin1String(name)));
+        return entry.exists() || entry.isSymLink();
+    };
+    if (!loaded && (isThere(storage::kTreeFileName) || isThere(storage::kAddressFileName))) {
         printError(loaded.message());
         return 1;
     }

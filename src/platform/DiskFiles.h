@@ -19,6 +19,13 @@ public:
     // as for a file that cannot be opened.
     static bool openRegular(QFile& file);
 
+    // Whether the entry at `path`, not followed when it is a link, is a regular file that
+    // belongs to the user who runs the program.
+    static bool isOwnRegularFile(const QString& path);
+    // Opens the file as openRegular does, but only a regular file of the user's own, and never
+    // through a link in place of its name.
+    static bool openOwnRegular(QFile& file);
+
     // Ends a file written through QSaveFile: waits until the disk holds its bytes, then gives it
     // its name (QSaveFile::commit). False when either failed; the name then keeps what it had.
     static bool sync(QSaveFile& file);

@@ -2,11 +2,13 @@
 
 #include "platform/DiskFiles.h"
 #include "platform/ProgramFolder.h"
+#include "storage/DataFilePlace.h"
 #include "storage/DataFiles.h"
 #include "storage/FailureLog.h"
 #include "storage/FileCopy.h"
 #include "storage/FileMessages.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 namespace linkbar::storage {
@@ -27,10 +29,19 @@ const BackupCopy kCopies[] = {{kAddressFileName, kAddressBackupName},
 
 Status CopyDataFilesToBackup(const QString& folder)
 {
+    // A backup is written where a link in its place leads only when the rule for links follows
+    // it; a link it refuses is replaced itself.
+    DataFilePlace places[2];
+    for (int i = 0; i < 2; ++i) {
+        places[i] = DataFilePlace::of(platform::inFolder(folder, QLatin1String(kCopies[i].to)));
+        if (places[i].refused() && !QFile::remove(places[i].path))
+            return logFailure(Status::failure(cannotCreateMessage(kCopies[i].to)), "backup",
+                              places[i].path);
+    }
     // Both copies are written completely before either old backup is replaced, so that a
     // failure leaves the two old backups together.
-    QSaveFile addressBackup(platform::inFolder(folder, QLatin1String(kCopies[0].to)));
-    QSaveFile treeBackup(platform::inFolder(folder, QLatin1String(kCopies[1].to)));
+    QSaveFile addressBackup(places[0].target);
+    QSaveFile treeBackup(places[1].target);
     QSaveFile* const targets[] = {&addressBackup, &treeBackup};
     for (int i = 0; i < 2; ++i) {
         QSaveFile& target = *targets[i];

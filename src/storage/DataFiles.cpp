@@ -3,6 +3,7 @@
 #include "platform/DiskFiles.h"
 #include "platform/ProgramFolder.h"
 #include "storage/AddressFile.h"
+#include "storage/DataFilePlace.h"
 #include "storage/FailureLog.h"
 #include "storage/FileCopy.h"
 #include "storage/FileMessages.h"
@@ -35,10 +36,49 @@ QStringList dataFileNames()
     return {QLatin1String(kTreeFileName), QLatin1String(kAddressFileName)};
 }
 
+// The whole of an open file, no more than `cap` bytes of it, also when it grows while it is
+// read.
+Status readOpened(QFile& file, const char* fileName, qint64 cap, QByteArray& content)
+{
+    const qint64 size = file.size();
+    if (size > cap)
+        return Status::failure(tooLargeMessage(fileName));
+    // One byte more than the file holds: a file that grew meanwhile shows here.
+    QByteArray data(qsizetype(size + 1), Qt::Uninitialized);
+    qsizetype used = 0;
+    for (;;) {
+        if (used == data.size()) {
+            if (used > cap)
+                return Status::failure(tooLargeMessage(fileName));
+            data.resize(qsizetype(std::min<qint64>(qint64(used) * 2, cap + 1)));
+        }
+        const qint64 n = file.read(data.data() + used, data.size() - used);
+        if (n < 0)
+            return Status::failure(cannotOpenMessage(fileName));
+        if (n == 0)
+            break;
+        used += qsizetype(n);
+    }
+    if (used > cap)
+        return Status::failure(tooLargeMessage(fileName));
+    data.truncate(used);
+    content = std::move(data);
+    return Status::success();
+}
+
+// The whole file in memory, or a failure naming the file. Only a regular file is read, through
+// a link only as the rule for links allows, and no more of it than the limits allow, also when
+// it grows while it is read.
 Status readWhole(const QString& folder, const char* fileName, const LoadLimits& limits,
                  QByteArray& content)
 {
-    return ReadWholeFile(pathOf(folder, fileName), fileName, limits.fileBytes, content);
+    const DataFilePlace place = DataFilePlace::of(pathOf(folder, fileName));
+    if (place.refused())
+        return Status::failure(place.refusal(fileName));
+    QFile file;
+    if (!place.open(file))
+        return Status::failure(cannotOpenMessage(fileName));
+    return readOpened(file, fileName, limits.fileBytes, content);
 }
 
 // Reads a file and checks its number of lines against the limits.
@@ -146,11 +186,11 @@ FileOnDisk lookAt(const QString& path)
     return f;
 }
 
-// Whether the file at `path` holds exactly `bytes`.
+// Whether the data file at `path` holds exactly `bytes`.
 bool holds(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    if (!platform::DiskFiles::openRegular(file) || file.size() != bytes.size())
+    QFile file;
+    if (!DataFilePlace::of(path).open(file) || file.size() != bytes.size())
         return false;
     constexpr qint64 kChunk = qint64{64} * 1024;
     for (qsizetype at = 0;;) {
@@ -193,14 +233,15 @@ QString unreadCopyPath(const QString& folder, const char* fileName, const QStrin
     return path;
 }
 
-// Whether two regular files hold the same bytes. Sizes first: only files of one size are read.
-bool sameBytes(const QString& one, const QString& other)
+// Whether a data file and a regular file hold the same bytes. Sizes first: only files of one
+// size are read.
+bool sameBytes(const DataFilePlace& one, const QString& other)
 {
-    if (QFileInfo(one).size() != QFileInfo(other).size())
+    if (QFileInfo(one.target).size() != QFileInfo(other).size())
         return false;
-    QFile a(one);
+    QFile a;
     QFile b(other);
-    if (!platform::DiskFiles::openRegular(a) || !platform::DiskFiles::openRegular(b))
+    if (!one.open(a) || !platform::DiskFiles::openRegular(b))
         return false;
     constexpr qint64 kChunk = qint64{64} * 1024;
     for (;;) {
@@ -214,9 +255,8 @@ bool sameBytes(const QString& one, const QString& other)
 }
 
 // A copy kept earlier that holds the same bytes as the data file, if there is one.
-bool alreadyKept(const QString& folder, const char* fileName)
+bool alreadyKept(const QString& folder, const char* fileName, const DataFilePlace& source)
 {
-    const QString source = pathOf(folder, fileName);
     const QDir dir(folder);
     const QStringList copies =
         dir.entryList({QLatin1String(fileName) + QStringLiteral(".unread-*")},
@@ -226,14 +266,15 @@ bool alreadyKept(const QString& folder, const char* fileName)
 }
 
 // Copies each data file, as it is on disk, to a name of its own beside it, readable by those
-// who could read the file. A file that is not there, not a regular file, or already kept with
-// the same bytes needs no copy. Adds the paths of the new copies to `kept`.
+// who could read the file. A file that is not there, not a regular file, a refused link, or
+// already kept with the same bytes needs no copy. Adds the paths of the new copies to `kept`.
 Status keepCopies(const QString& folder, QStringList& kept)
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (const char* fileName : {kTreeFileName, kAddressFileName}) {
-        const QString source = pathOf(folder, fileName);
-        if (!QFileInfo(source).isFile() || alreadyKept(folder, fileName))
+        const DataFilePlace source = DataFilePlace::of(pathOf(folder, fileName));
+        if (source.refused() || !QFileInfo(source.target).isFile() ||
+            alreadyKept(folder, fileName, source))
             continue;
         const QString copyPath = unreadCopyPath(folder, fileName, stamp);
         const QByteArray copyName = QFileInfo(copyPath).fileName().toLatin1();
@@ -242,9 +283,9 @@ Status keepCopies(const QString& folder, QStringList& kept)
         if (!copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return Status::failure(cannotCreateMessage(copyName.constData()));
         // Before a byte is written: the copy is never readable by more people than the file.
-        if (!copy.setPermissions(QFileInfo(source).permissions()))
+        if (!copy.setPermissions(QFileInfo(source.target).permissions()))
             return Status::failure(cannotCreateMessage(copyName.constData()));
-        Status copied = copyFileInto(source, fileName, copy);
+        Status copied = copyFileInto(source.path, fileName, copy);
         if (!copied)
             return copied;
         if (!platform::DiskFiles::sync(copy))
@@ -261,30 +302,7 @@ Status ReadWholeFile(const QString& path, const char* fileName, qint64 cap, QByt
     QFile file(path);
     if (!platform::DiskFiles::openRegular(file))
         return Status::failure(cannotOpenMessage(fileName));
-    const qint64 size = file.size();
-    if (size > cap)
-        return Status::failure(tooLargeMessage(fileName));
-    // One byte more than the file holds: a file that grew meanwhile shows here.
-    QByteArray data(qsizetype(size + 1), Qt::Uninitialized);
-    qsizetype used = 0;
-    for (;;) {
-        if (used == data.size()) {
-            if (used > cap)
-                return Status::failure(tooLargeMessage(fileName));
-            data.resize(qsizetype(std::min<qint64>(qint64(used) * 2, cap + 1)));
-        }
-        const qint64 n = file.read(data.data() + used, data.size() - used);
-        if (n < 0)
-            return Status::failure(cannotOpenMessage(fileName));
-        if (n == 0)
-            break;
-        used += qsizetype(n);
-    }
-    if (used > cap)
-        return Status::failure(tooLargeMessage(fileName));
-    data.truncate(used);
-    content = std::move(data);
-    return Status::success();
+    return readOpened(file, fileName, cap, content);
 }
 
 Status LoadAddressBook(AddressBook& book, const QString& folder, LoadReport* report,
@@ -402,9 +420,15 @@ Status SaveAddressBookAside(const AddressBook& book, const QString& folder, QStr
                                   (file == &tree ? treeName : addressName).constData())),
                               "save", file->fileName(), file);
     }
-    // Readable by no more people than the data files.
-    const QFileInfo treeFile(pathOf(folder, kTreeFileName));
-    if (treeFile.isFile()) {
+    // Readable by no more people than the data files; by the user alone when the tree file is
+    // a link that is not followed.
+    const DataFilePlace treePlace = DataFilePlace::of(pathOf(folder, kTreeFileName));
+    const QFileInfo treeFile(treePlace.target);
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (treePlace.refused()) {
+        tree.setPermissions(ownerOnly);
+        addresses.setPermissions(ownerOnly);
+    } else if (treeFile.isFile()) {
         tree.setPermissions(treeFile.permissions());
         addresses.setPermissions(treeFile.permissions());
     }
@@ -419,6 +443,44 @@ Status SaveAddressBookAside(const AddressBook& book, const QString& folder, QStr
     if (paths)
         *paths = QStringList{treePath, addressPath};
     return Status::success();
+}
+
+Status MarkAsideUntold(const QString& folder)
+{
+    QSaveFile file(pathOf(folder, kAsideUntoldName));
+    file.setDirectWriteFallback(false);
+    const QByteArray text =
+        "linkbar saved your list beside the data files (\"*.mine-\" and the date "
+        "and time); its next start says where.\n";
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() ||
+        !platform::DiskFiles::sync(file))
+        return Status::failure(cannotCreateMessage(kAsideUntoldName));
+    return Status::success();
+}
+
+QStringList TakeUntoldAside(const QString& folder)
+{
+    // Only a file that is no link, lest the word be one that cannot be taken away.
+    const QString untold = pathOf(folder, kAsideUntoldName);
+    const QFileInfo word(untold);
+    if (word.isSymLink() || !word.isFile())
+        return {};
+    QFile::remove(untold);
+
+    const QDir dir(folder);
+    const QString treePrefix = QLatin1String(kTreeFileName) + QStringLiteral(".mine-");
+    const QString addressPrefix = QLatin1String(kAddressFileName) + QStringLiteral(".mine-");
+    // The names end in the date and time: the last name is the newest pair.
+    const QFileInfoList trees = dir.entryInfoList({treePrefix + QLatin1Char('*')},
+                                                  QDir::Files | QDir::NoSymLinks | QDir::Hidden,
+                                                  QDir::Name | QDir::Reversed);
+    for (const QFileInfo& tree : trees) {
+        const QFileInfo addresses(
+            dir.filePath(addressPrefix + tree.fileName().mid(treePrefix.size())));
+        if (addresses.isFile() && !addresses.isSymLink())
+            return {tree.filePath(), addresses.filePath()};
+    }
+    return {};
 }
 
 Status SaveAddressBook(const AddressBook& book, const QString& folder, OldFiles oldFiles,

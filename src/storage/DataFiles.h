@@ -112,4 +112,17 @@ QStringList ChangedOnDisk(const QString& folder, const DiskState& seen);
 Status SaveAddressBookAside(const AddressBook& book, const QString& folder, QStringList* paths,
                             const LoadLimits& limits = LoadLimits());
 
+// The file that says a pair was saved aside and the user has not yet been told of it at a start.
+// Only whether it is there counts: the program never reads it.
+inline const char kAsideUntoldName[] = "linkbar.untold";
+
+// Leaves word for the next start that a pair was saved aside (kAsideUntoldName). Fails with
+// "Cannot create file %s".
+Status MarkAsideUntold(const QString& folder);
+
+// At a start: when word was left that a pair was saved aside, the two paths of the newest pair
+// of "eadress.ead.mine-" and "urlmail.ead.mine-" files in the folder (regular files, no links),
+// and the word is taken away, so that the pair is told of once. Otherwise nothing.
+QStringList TakeUntoldAside(const QString& folder);
+
 } // namespace linkbar::storage

@@ -1,6 +1,6 @@
 #include "storage/FileCopy.h"
 
-#include "platform/DiskFiles.h"
+#include "storage/DataFilePlace.h"
 #include "storage/FileMessages.h"
 
 #include <QFile>
@@ -15,8 +15,11 @@ constexpr qint64 kCopyChunk = qint64{64} * 1024;
 
 Status copyFileInto(const QString& source, const char* sourceName, QIODevice& target)
 {
-    QFile from(source);
-    if (!platform::DiskFiles::openRegular(from))
+    const DataFilePlace place = DataFilePlace::of(source);
+    if (place.refused())
+        return Status::failure(place.refusal(sourceName));
+    QFile from;
+    if (!place.open(from))
         return Status::failure(cannotOpenMessage(sourceName));
     QByteArray chunk(kCopyChunk, Qt::Uninitialized);
     for (;;) {

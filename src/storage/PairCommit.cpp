@@ -2,6 +2,7 @@
 
 #include "platform/DiskFiles.h"
 #include "platform/ProgramFolder.h"
+#include "storage/DataFilePlace.h"
 #include "storage/FailureLog.h"
 #include "storage/FileMessages.h"
 
@@ -37,15 +38,11 @@ QString journalPath(const QString& folder, const QStringList& names)
     return platform::inFolder(folder, names.first() + QLatin1String(kJournalSuffix));
 }
 
-// Where a save lands for a file: the file itself, or the file its links lead to (at most 128
-// of them, as QSaveFile counts).
+// Where a save lands for a file: the file itself, the file a link leads to when the rule for
+// links follows it, or the link itself when it does not.
 QString finalPath(const QString& path)
 {
-    QFileInfo info(path);
-    int links = 128;
-    while (--links > 0 && info.isSymLink())
-        info.setFile(info.symLinkTarget());
-    return links > 0 ? info.filePath() : path;
+    return DataFilePlace::of(path).target;
 }
 
 bool isThere(const QString& path)
@@ -293,13 +290,12 @@ Status PairCommit::open()
     m_finals.clear();
     for (const QString& name : std::as_const(m_names)) {
         const QByteArray bareName = name.toLatin1();
-        const QString path = platform::inFolder(m_folder, name);
-        const QString target = finalPath(path);
+        const DataFilePlace place = DataFilePlace::of(platform::inFolder(m_folder, name));
+        const QString& target = place.target;
         const QFileInfo old(target);
-        // As QSaveFile refuses them: a folder in the way, or a file the user made read-only.
-        // Nor is a device or pipe that a link leads to replaced by a file.
-        const bool linkedToSpecial = target != path && old.exists() && !old.isFile();
-        if (old.isDir() || (old.exists() && !old.isWritable()) || linkedToSpecial)
+        // As QSaveFile refuses them: a folder in the way, or a file the user made read-only. A
+        // link that is not followed is replaced itself, whatever it leads to.
+        if (!place.refused() && (old.isDir() || (old.exists() && !old.isWritable())))
             return logFailure(Status::failure(cannotCreateMessage(bareName.constData())), "save",
                               target);
         auto file = std::make_unique<QSaveFile>(target + QLatin1String(kNewSuffix));
@@ -308,7 +304,11 @@ Status PairCommit::open()
         if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return logFailure(Status::failure(cannotCreateMessage(bareName.constData())), "save",
                               target, file.get());
-        if (old.exists())
+        // Readable by no more people than the old file; by the user alone in place of a link
+        // whose target is not the user's concern.
+        if (place.refused())
+            file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        else if (old.exists())
             file->setPermissions(old.permissions());
         m_finals << target;
         m_files.push_back(std::move(file));

@@ -17,8 +17,9 @@ namespace linkbar::storage {
 // "<first file>.journal" gives the new files' sizes and times: from the moment it exists the new
 // files are the ones that count. They are renamed over the old files, and the journal goes.
 // recover() finishes such a commit after a crash, and removes the new files of a commit that
-// never got its journal. A file that is a link is replaced at the link's target, as a save
-// always did.
+// never got its journal. A file that is a link is replaced where the link leads when the rule
+// for links follows it (DataFilePlace), and the link itself is replaced when it does not; the new
+// files, and those recover() removes, lie beside the file that is replaced.
 //
 // A journal found on disk may not be ours: recover() renames only "<file>.new" over "<file>" for
 // the files it is given, never a path the journal names. A journal naming anything else, one

@@ -48,6 +48,10 @@ constexpr int kPositionChecksMs[] = {300, 1500};
 const char kChangedQuestion[] = "数据文件在读入以后被别的程序改过：\n%1\n\n要怎样保存?";
 // Where the book went when both were kept; the paths follow.
 const char kSavedAsideNotice[] = "别的程序改过的文件没有动，您的列表另存为：";
+// At the start after both were kept: what the bar shows, and where the user's list is; the
+// paths follow.
+const char kUntoldAsideNotice[] =
+    "现在显示的是别的程序改过的数据文件。上次退出时，您的列表另存为：";
 // The files a load did not take in whole, kept beside the saved ones; their paths follow.
 const char kKeptCopiesNotice[] = "数据文件没有完整读入，原来的文件已另存为：";
 
@@ -66,7 +70,9 @@ bool anyDataFileIn(const QString& folder)
     const QDir dir(folder);
     for (const char* name : {storage::kTreeFileName, storage::kAddressFileName,
                              storage::kTreeBackupName, storage::kAddressBackupName}) {
-        if (QFileInfo::exists(dir.filePath(QLatin1String(name))))
+        // A link counts, also one that leads nowhere.
+        const QFileInfo entry(dir.filePath(QLatin1String(name)));
+        if (entry.exists() || entry.isSymLink())
             return true;
     }
     return false;
@@ -173,6 +179,14 @@ void Tlinkbarfrm::FormCreate()
     m_onDisk = std::move(report.disk);
     if (!loaded)
         showException(loaded.message());
+    // Once, at the start after both were kept: the user's own list is in the pair aside.
+    const QStringList aside = storage::TakeUntoldAside(m_services.dataFolder);
+    if (!aside.isEmpty()) {
+        QString notice = QString::fromUtf8(kUntoldAsideNotice);
+        for (const QString& path : aside)
+            notice += QLatin1Char('\n') + QDir::toNativeSeparators(path);
+        m_services.messageBoxes->showNotice(this, notice);
+    }
 }
 
 void Tlinkbarfrm::FormShow()
@@ -256,6 +270,10 @@ bool Tlinkbarfrm::saveAside()
         showException(saved.message());
         return false;
     }
+    // The next start says it again, once. Without that word the notice below is all the user
+    // gets, as before: nothing of the book is at stake.
+    const Status marked = storage::MarkAsideUntold(m_services.dataFolder);
+    Q_UNUSED(marked);
     QString notice = QString::fromUtf8(kSavedAsideNotice);
     for (const QString& path : std::as_const(paths))
         notice += QLatin1Char('\n') + QDir::toNativeSeparators(path);

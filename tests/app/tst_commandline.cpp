@@ -42,6 +42,8 @@ private slots:
     void importBrowser();
     void importFailures_data();
     void importFailures();
+    void importThroughLinks_data();
+    void importThroughLinks();
 };
 
 void TestCommandLine::options_data()
@@ -382,6 +384,72 @@ void TestCommandLine::importFailures()
     QCOMPARE(fileNames(dir.path()),
              (QStringList{QStringLiteral("eadress.ead"), QStringLiteral("linkbar"),
                           QStringLiteral("urlmail.ead")}));
+}
+
+void TestCommandLine::importThroughLinks_data()
+{
+    // With no side bar running, the import writes the data files itself: a data file that is a
+    // link is written only where the rule for links follows it. `end` is where the link leads,
+    // in a folder beside the data folder; "-" makes nothing there.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QByteArray>("endBytes");
+    QTest::addColumn<bool>("followed");
+
+    QTest::newRow("address file to a key")
+        << kAddressFile << ".ssh/id_rsa" << QByteArray("secret\n") << false;
+    QTest::newRow("tree file to a file like ~/.bashrc")
+        << kTreeFile << ".bashrc" << QByteArray("export PATH\n") << false;
+    QTest::newRow("address file dangling")
+        << kAddressFile << "sync/urlmail.ead" << QByteArray("-") << false;
+    QTest::newRow("address file to a file of its name elsewhere")
+        << kAddressFile << "sync/urlmail.ead" << QByteArray("a\r\n") << true;
+}
+
+void TestCommandLine::importThroughLinks()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QString, file);
+    QFETCH(QString, end);
+    QFETCH(QByteArray, endBytes);
+    QFETCH(bool, followed);
+    QTemporaryDir home;
+    QTemporaryDir dir;
+    const QString exe = dir.filePath(QStringLiteral("linkbar"));
+    QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
+    writeFile(dir.filePath(kTreeFile), "a\r\n");
+    writeFile(dir.filePath(kAddressFile), "a\r\n");
+    const QString endPath = home.filePath(end);
+    QVERIFY(QDir().mkpath(QFileInfo(endPath).absolutePath()));
+    if (endBytes != "-")
+        writeFile(endPath, endBytes);
+    QVERIFY(QFile::remove(dir.filePath(file)));
+    QVERIFY(QFile::link(endPath, dir.filePath(file)));
+    const QString html = home.filePath(QStringLiteral("bm.html"));
+    writeFile(html, "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
+                    "<DT><A HREF=\"http://new.example/\">New</A>\n</DL>\n");
+
+    const Run r = run(exe, {"--import", html}, withHome(home.path()));
+    QVERIFY(r.finished);
+    // The link stays where it was, whatever the outcome.
+    QCOMPARE(QFileInfo(dir.filePath(file)).symLinkTarget(), endPath);
+    if (followed) {
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(readFile(endPath), QByteArray("a\r\nbm\r\nhttp://new.example/\r\n"));
+    } else {
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, QStringLiteral("linkbar: Cannot open file %1: it is a link to %2, and only "
+                                       "a link to a file of your own named %1 is followed\n")
+                            .arg(file, endPath));
+        QCOMPARE(readFile(endPath), endBytes == "-" ? QByteArray("<missing>") : endBytes);
+        QCOMPARE(fileNames(dir.path()),
+                 (QStringList{QStringLiteral("eadress.ead"), QStringLiteral("linkbar"),
+                              QStringLiteral("urlmail.ead")}));
+    }
+#else
+    QSKIP("links are made the Unix way");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -67,7 +67,10 @@ void TestOpenTarget::initTestCase()
         {QStringLiteral("launcher.desktop"), "[Desktop Entry]\nType=Application\nExec=xterm\n"},
         {QStringLiteral("launcher"), "[Desktop Entry]\nType=Application\nExec=xterm\n"},
         {QStringLiteral("setup.exe"), "MZ\x90\0"},
-        {QStringLiteral("notes.txt"), "#!/bin/sh\nnot run: a text document\n"},
+        // Judged by their content, whatever their names say.
+        {QStringLiteral("notes.txt"), "#!/bin/sh\necho run\n"},
+        {QStringLiteral("evil.txt"), "# a note\r\n\r\n[Desktop Entry]\r\nExec=xterm\r\n"},
+        {QStringLiteral("readme.txt"), "Launchers begin with [Desktop Entry] and #! scripts.\n"},
         {QStringLiteral("report.pdf"), "%PDF-1.4\n"},
     };
     for (const auto& [name, content] : files)
@@ -78,6 +81,7 @@ void TestOpenTarget::initTestCase()
                                                           QFile::ExeOwner | QFile::ExeUser));
     // A real program: this test itself.
     QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), path("program")));
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), path("photo.png")));
     QCOMPARE(::mkfifo(QFile::encodeName(path("pipe")).constData(), 0600), 0);
 
     // Relative names must not be found through the current directory.
@@ -161,8 +165,11 @@ void TestOpenTarget::decision_data()
     QTest::newRow("Windows program") << toAnsi(path("setup.exe")) << nothing;
     QTest::newRow("program") << toAnsi(path("program")) << nothing;
     QTest::newRow("pipe") << toAnsi(path("pipe")) << nothing;
-    QTest::newRow("text document beginning like a script")
-        << toAnsi(path("notes.txt")) << fileUrl("notes.txt");
+    QTest::newRow("script named like a document") << toAnsi(path("notes.txt")) << nothing;
+    QTest::newRow("launcher named like a document") << toAnsi(path("evil.txt")) << nothing;
+    QTest::newRow("program named like a picture") << toAnsi(path("photo.png")) << nothing;
+    QTest::newRow("document that speaks of launchers and scripts")
+        << toAnsi(path("readme.txt")) << fileUrl("readme.txt");
     QTest::newRow("document with the execute bit")
         << toAnsi(path("report.pdf")) << fileUrl("report.pdf");
 

@@ -20,6 +20,8 @@ private slots:
     void failures_data();
     void failures();
     void readOnlyFolder();
+    void throughLinks_data();
+    void throughLinks();
 };
 
 void TestBackup::copiesTwice()
@@ -128,6 +130,70 @@ void TestBackup::readOnlyFolder()
     QVERIFY(!CopyDataFilesToBackup(dir.path()).ok());
     QCOMPARE(readFile(dir.filePath(kAddressBackup)), QByteArray("old"));
     QCOMPARE(readFile(dir.filePath(kTreeBackup)), QByteArray("<missing>"));
+}
+
+void TestBackup::throughLinks_data()
+{
+    // One name of the folder is a link to `end`, in a folder beside it; `followed` whether the
+    // rule for links follows it.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("followed");
+
+    QTest::newRow("tree backup to a key") << kTreeBackup << ".ssh/id_rsa" << false;
+    QTest::newRow("address backup to a file like ~/.bashrc")
+        << kAddressBackup << ".bashrc" << false;
+    QTest::newRow("tree backup to a file of its name elsewhere")
+        << kTreeBackup << "sync/eadress.bak" << true;
+    QTest::newRow("tree file to a key") << kTreeFile << ".ssh/id_rsa" << false;
+    QTest::newRow("address file to a file of its name elsewhere")
+        << kAddressFile << "sync/urlmail.ead" << true;
+}
+
+void TestBackup::throughLinks()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QString, name);
+    QFETCH(QString, end);
+    QFETCH(bool, followed);
+    QTemporaryDir dir;
+    QTemporaryDir outside;
+    const QByteArray endBytes = followed ? "linked\r\n" : "secret\r\n";
+    const QString endPath = outside.filePath(end);
+    QVERIFY(QDir().mkpath(QFileInfo(endPath).absolutePath()));
+    writeFile(endPath, endBytes);
+    writeFile(dir.filePath(kTreeFile), "T\r\n");
+    writeFile(dir.filePath(kAddressFile), "U\r\n");
+    QFile::remove(dir.filePath(name));
+    QVERIFY(QFile::link(endPath, dir.filePath(name)));
+    const bool dataFile = name == kTreeFile || name == kAddressFile;
+
+    if (dataFile && !followed) {
+        // A data file whose link is refused is not copied: the backup fails and says why.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("backup failed")));
+        const Status s = CopyDataFilesToBackup(dir.path());
+        QCOMPARE(s.message(), QStringLiteral("Cannot open file %1: it is a link to %2, and only a "
+                                             "link to a file of your own named %1 is followed")
+                                  .arg(name, endPath));
+    } else {
+        QVERIFY_OK(CopyDataFilesToBackup(dir.path()));
+    }
+    // What a refused link leads to is neither read into a backup nor written.
+    QCOMPARE(readFile(endPath), dataFile || !followed ? endBytes : QByteArray("T\r\n"));
+    for (const QString& file : fileNames(dir.path())) {
+        if (!QFileInfo(dir.filePath(file)).isSymLink())
+            QVERIFY2(!readFile(dir.filePath(file)).contains("secret"), qPrintable(file));
+    }
+    if (dataFile && followed)
+        QCOMPARE(readFile(dir.filePath(kAddressBackup)), endBytes);
+    // A backup name that is a refused link is replaced itself; a followed one stays.
+    if (!dataFile) {
+        QCOMPARE(QFileInfo(dir.filePath(name)).isSymLink(), followed);
+        QCOMPARE(readFile(dir.filePath(name)), name == kTreeBackup ? "T\r\n" : "U\r\n");
+    }
+#else
+    QSKIP("links are made the Unix way");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestBackup)

@@ -94,7 +94,8 @@ private slots:
     void onlyRegularFilesAreRead();
     void limits_data();
     void limits();
-    void saveThroughLinkToPipe();
+    void linksAmongDataFiles_data();
+    void linksAmongDataFiles();
 };
 
 void TestDataLoss::killAtEveryStep_data()
@@ -660,6 +661,21 @@ void TestDataLoss::savedAside()
                      .hasMatch(),
                  qPrintable(name));
     QCOMPARE(QFileInfo(paths.at(0)).fileName().mid(7), QFileInfo(paths.at(1)).fileName().mid(7));
+
+    // Word left for the next start names the newest pair, once.
+    QCOMPARE(TakeUntoldAside(dir.path()), QStringList());
+    QVERIFY_OK(MarkAsideUntold(dir.path()));
+    QCOMPARE(TakeUntoldAside(dir.path()), paths);
+    QCOMPARE(TakeUntoldAside(dir.path()), QStringList());
+    QCOMPARE(othersIn(dir.path()).size(), qsizetype(4));
+#ifdef Q_OS_UNIX
+    // Word that is a link is not taken: it could not be taken away.
+    QVERIFY(
+        QFile::link(dir.filePath(kTreeFile), dir.filePath(QString::fromLatin1(kAsideUntoldName))));
+    QCOMPARE(TakeUntoldAside(dir.path()), QStringList());
+    QVERIFY(QFileInfo(dir.filePath(QString::fromLatin1(kAsideUntoldName))).isSymLink());
+    QCOMPARE(readFile(dir.filePath(kTreeFile)), kOldTree);
+#endif
 }
 
 void TestDataLoss::onlyRegularFilesAreRead_data()
@@ -674,9 +690,13 @@ void TestDataLoss::onlyRegularFilesAreRead_data()
     QTest::newRow("address file is a pipe")
         << kAddressFile << "fifo" << QStringLiteral("Cannot open file urlmail.ead");
     QTest::newRow("tree file is /dev/zero")
-        << kTreeFile << "zero" << QStringLiteral("Cannot open file eadress.ead");
+        << kTreeFile << "zero"
+        << QStringLiteral("Cannot open file eadress.ead: it is a link to /dev/zero, and only a "
+                          "link to a file of your own named eadress.ead is followed");
     QTest::newRow("address file is /dev/zero")
-        << kAddressFile << "zero" << QStringLiteral("Cannot open file urlmail.ead");
+        << kAddressFile << "zero"
+        << QStringLiteral("Cannot open file urlmail.ead: it is a link to /dev/zero, and only a "
+                          "link to a file of your own named urlmail.ead is followed");
 #endif
 }
 
@@ -742,27 +762,237 @@ void TestDataLoss::limits()
     QCOMPARE(report.whole, error.isEmpty());
 }
 
-void TestDataLoss::saveThroughLinkToPipe()
+namespace {
+
+// What a refused link leads to: bytes no file of the data folder may ever hold.
+const QByteArray kSecret = "-----BEGIN PRIVATE KEY-----\r\nsecret\r\n";
+// What a session left beside a file it was replacing.
+const QByteArray kLeftOver = "left over\r\n";
+
+// Plants what a link leads to, under `root`: "name=bytes" a file ("$OLD" for the old bytes of
+// the linked data file), "name/" a folder, "name|" a pipe, "name->target" a link, "name" alone
+// nothing (a dangling link's end).
+void plantEnd(const QString& root, const QByteArray& item, const QByteArray& old)
+{
+    const qsizetype arrow = item.indexOf("->");
+    const qsizetype equals = item.indexOf('=');
+    QByteArray name = item;
+    if (arrow > 0)
+        name = item.left(arrow);
+    else if (equals > 0)
+        name = item.left(equals);
+    else if (item.endsWith('/') || item.endsWith('|'))
+        name.chop(1);
+    const QString path = QDir(root).filePath(QFile::decodeName(name));
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    if (arrow > 0) {
+        QVERIFY(QFile::link(QFile::decodeName(item.mid(arrow + 2)), path));
+    } else if (equals > 0) {
+        const QByteArray bytes = item.mid(equals + 1);
+        writeFile(path, bytes == "$OLD" ? old : bytes);
+    } else if (item.endsWith('/')) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (item.endsWith('|')) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+}
+
+} // namespace
+
+void TestDataLoss::linksAmongDataFiles_data()
+{
+    // One data file is a link made in the data folder as `link`, leading into the folder "out"
+    // beside it, where `planted` is made (in order). `end` is where the link's chain ends,
+    // relative to the folder around both; `followed` whether the rule follows it. "FILE"
+    // stands for the linked data file's name.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("link");
+    QTest::addColumn<QByteArrayList>("planted");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("followed");
+    QTest::addColumn<bool>("othersFile"); // the end belongs to another user
+
+    const struct
+    {
+        const char* name;
+        QByteArray link;
+        QByteArrayList planted;
+        const char* end;
+        bool followed;
+        bool othersFile;
+    } rows[] = {
+        {"to a file like ~/.bashrc",
+         "../out/.bashrc",
+         {".bashrc=" + kSecret},
+         "out/.bashrc",
+         false,
+         false},
+        {"to a key",
+         "$OUT/.ssh/id_rsa",
+         {".ssh/id_rsa=" + kSecret},
+         "out/.ssh/id_rsa",
+         false,
+         false},
+        {"to a file of its name elsewhere",
+         "$OUT/sync/FILE",
+         {"sync/FILE=$OLD"},
+         "out/sync/FILE",
+         true,
+         false},
+        {"to a file of its name, relative",
+         "../out/sync/FILE",
+         {"sync/FILE=$OLD"},
+         "out/sync/FILE",
+         true,
+         false},
+        {"a chain to a file of its name",
+         "$OUT/hop",
+         {"sync/FILE=$OLD", "hop->$OUT/sync/FILE"},
+         "out/sync/FILE",
+         true,
+         false},
+        {"a chain through a link of its name to a key",
+         "$OUT/FILE",
+         {".ssh/id_rsa=" + kSecret, "FILE->$OUT/.ssh/id_rsa"},
+         "out/.ssh/id_rsa",
+         false,
+         false},
+        {"dangling, to a name of its own",
+         "$OUT/sync/FILE",
+         {"sync/FILE"},
+         "out/sync/FILE",
+         false,
+         false},
+        {"to a folder of its name",
+         "$OUT/sync/FILE",
+         {"sync/FILE/"},
+         "out/sync/FILE",
+         false,
+         false},
+        {"to a pipe of its name", "$OUT/sync/FILE", {"sync/FILE|"}, "out/sync/FILE", false, false},
+        {"to someone else's file of its name",
+         "$OUT/sync/FILE",
+         {"sync/FILE=$OLD"},
+         "out/sync/FILE",
+         false,
+         true},
+    };
+    for (const QString& file : {kTreeFile, kAddressFile}) {
+        for (const auto& row : rows) {
+            QTest::addRow("%s, %s", qPrintable(file), row.name)
+                << file << row.link << row.planted << QString::fromLatin1(row.end) << row.followed
+                << row.othersFile;
+        }
+    }
+    // A chain longer than the rule follows: the data file, then 40 more links.
+    QByteArrayList chain{"sync/" + kTreeFile.toLatin1() + "=$OLD",
+                         "hop40->$OUT/sync/" + kTreeFile.toLatin1()};
+    for (int hop = 39; hop > 0; --hop)
+        chain << "hop" + QByteArray::number(hop) + "->$OUT/hop" + QByteArray::number(hop + 1);
+    QTest::newRow("eadress.ead, a chain too long")
+        << kTreeFile << QByteArray("$OUT/hop1") << chain << "out/hop40" << false << false;
+}
+
+void TestDataLoss::linksAmongDataFiles()
 {
 #ifdef Q_OS_UNIX
-    // A data file linked to a pipe or a device is not replaced by a file where the link leads
-    // (as the superuser, that could be /dev/zero itself).
-    QTemporaryDir dir;
-    QTemporaryDir elsewhere;
-    const QString pipe = elsewhere.filePath("pipe");
-    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    QVERIFY(QFile::link(pipe, dir.filePath(kTreeFile)));
-    writeFile(dir.filePath(kAddressFile), kOldAddresses);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, link);
+    QFETCH(QByteArrayList, planted);
+    QFETCH(QString, end);
+    QFETCH(bool, followed);
+    QFETCH(bool, othersFile);
+    if (othersFile && ::geteuid() != 0)
+        QSKIP("only the superuser can give a file to someone else");
+
+    QTemporaryDir root;
+    const QString data = root.filePath(QStringLiteral("data"));
+    const QString out = root.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(data));
+    QVERIFY(QDir().mkpath(out));
+    const QString other = file == kTreeFile ? kAddressFile : kTreeFile;
+    const QByteArray old = file == kTreeFile ? kOldTree : kOldAddresses;
+    const QByteArray fresh = file == kTreeFile ? kNewTree : kNewAddresses;
+    writeFile(QDir(data).filePath(other), file == kTreeFile ? kOldAddresses : kOldTree);
+    const auto expand = [&](QByteArray text) {
+        return text.replace("$OUT", QFile::encodeName(out)).replace("FILE", file.toLatin1());
+    };
+    for (const QByteArray& item : planted)
+        plantEnd(out, expand(item), old);
+    end.replace(QStringLiteral("FILE"), file);
+    const QString endPath = root.filePath(end);
+    QVERIFY(QFile::link(QFile::decodeName(expand(link)), QDir(data).filePath(file)));
+    const QString leadsTo = QFileInfo(QDir(data).filePath(file)).symLinkTarget();
+    if (othersFile)
+        QCOMPARE(::chown(QFile::encodeName(endPath).constData(), 65534, 65534), 0);
+    // What a session cut off left beside where the file ends.
+    const bool endIsFile = QFileInfo(endPath).isFile() || !QFileInfo::exists(endPath);
+    if (endIsFile)
+        writeFile(endPath + ".new", kLeftOver);
+    const QStringList outsideBefore = contentsUnder(out);
+
+    // The start: a followed link is read, a refused one named in the box with where it leads.
     AddressBook book;
-    fillNewBook(book);
-    const Status s = SaveAddressBook(book, dir.path());
-    QCOMPARE(s.message(), QStringLiteral("Cannot create file eadress.ead"));
-    QVERIFY(!QFileInfo(pipe).isFile());
-    QCOMPARE(fileNames(elsewhere.path()), QStringList({"pipe"}));
-    QCOMPARE(readFile(dir.filePath(kAddressFile)), kOldAddresses);
-    QCOMPARE(othersIn(dir.path()), QStringList());
+    LoadReport report;
+    const Status loaded = LoadAddressBook(book, data, &report);
+    if (followed) {
+        QVERIFY_OK(loaded);
+        QVERIFY(report.whole);
+        // The session left over beside the file is cleared there.
+        QVERIFY(!QFileInfo::exists(endPath + ".new"));
+    } else {
+        QCOMPARE(loaded.message(),
+                 QStringLiteral("Cannot open file %1: it is a link to %2, and only a link to a "
+                                "file of your own named %1 is followed")
+                     .arg(file, endPath));
+        QVERIFY(!report.whole);
+        // Nothing outside is touched, not even what a session might have left there.
+        QCOMPARE(contentsUnder(out), outsideBefore);
+    }
+
+    // "Keep both": the pair aside, in the data folder, private when the link is refused.
+    AddressBook mine;
+    fillNewBook(mine);
+    QStringList aside;
+    QVERIFY_OK(SaveAddressBookAside(mine, data, &aside));
+    QCOMPARE(aside.size(), qsizetype(2));
+    for (const QString& path : std::as_const(aside)) {
+        QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(data).absoluteFilePath());
+        if (!followed && file == kTreeFile)
+            QCOMPARE(QFileInfo(path).permissions() & 0x0077, QFileDevice::Permissions());
+    }
+
+    // Yes, as the side bar answers it: files not read whole are kept first.
+    QStringList kept;
+    QVERIFY_OK(SaveAddressBook(mine, data, report.whole ? OldFiles::Replace : OldFiles::KeepCopies,
+                               &kept));
+    const QFileInfo entry(QDir(data).filePath(file));
+    if (followed) {
+        // The link stays, and the file it leads to is the one replaced.
+        QVERIFY(entry.isSymLink());
+        QCOMPARE(entry.symLinkTarget(), leadsTo);
+        QCOMPARE(readFile(endPath), fresh);
+        QCOMPARE(kept, QStringList());
+    } else {
+        // The link itself is replaced, by a file of the user's alone; what it led to stays.
+        QVERIFY(!entry.isSymLink());
+        QVERIFY(entry.isFile());
+        QCOMPARE(readFile(entry.filePath()), fresh);
+        QCOMPARE(entry.permissions() & 0x0077, QFileDevice::Permissions());
+        QCOMPARE(contentsUnder(out), outsideBefore);
+        // The other file was not read whole without its partner: only it is kept.
+        for (const QString& copy : std::as_const(kept))
+            QVERIFY2(QFileInfo(copy).fileName().startsWith(other), qPrintable(copy));
+    }
+    // No file of the data folder ever holds what a link led to.
+    for (const QString& name : fileNames(data))
+        QVERIFY2(!readFile(QDir(data).filePath(name)).contains("secret"), qPrintable(name));
+    // And the next start reads the pair whole.
+    AddressBook next;
+    QVERIFY_OK(LoadAddressBook(next, data, &report));
+    QVERIFY(report.whole);
 #else
-    QSKIP("pipes are Unix files");
+    QSKIP("links and pipes are made the Unix way");
 #endif
 }
 

@@ -92,6 +92,8 @@ private slots:
     void partialLoadKeepsTheFilesOnSave();
     void filesChangedOnDisk_data();
     void filesChangedOnDisk();
+    void keptBothToldAtTheNextStart_data();
+    void keptBothToldAtTheNextStart();
     void menuShortcuts_data();
     void menuShortcuts();
     void undoItemsNameTheStep();
@@ -406,9 +408,56 @@ void TestSideBar::filesChangedOnDisk()
         QCOMPARE(fx.boxes.shown.size(), qsizetype(3));
         QVERIFY(fx.boxes.shown.at(2).startsWith(
             QStringLiteral("notice: 别的程序改过的文件没有动，您的列表另存为：\n")));
+        // Word for the next start.
+        QVERIFY(QFileInfo(fx.programFile(QStringLiteral("linkbar.untold"))).isFile());
     } else {
         QCOMPARE(fx.boxes.shown.size(), qsizetype(2));
     }
+}
+
+void TestSideBar::keptBothToldAtTheNextStart_data()
+{
+    // What the folder holds at the start besides the data files: pairs kept aside ("DATE" for
+    // "20260101-120000", "LATER" for "20260102-090000"), and the word that one is untold.
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("told"); // the date of the pair told of, "" for no notice
+
+    const QStringList pair{"eadress.ead.mine-DATE", "urlmail.ead.mine-DATE"};
+    const QStringList both = pair + QStringList{"eadress.ead.mine-LATER", "urlmail.ead.mine-LATER"};
+    QTest::newRow("a pair, untold") << pair + QStringList{"linkbar.untold"} << "DATE";
+    QTest::newRow("two pairs, the later untold") << both + QStringList{"linkbar.untold"} << "LATER";
+    QTest::newRow("a pair already told") << pair << "";
+    QTest::newRow("half a pair") << QStringList{"eadress.ead.mine-DATE", "linkbar.untold"} << "";
+}
+
+void TestSideBar::keptBothToldAtTheNextStart()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, told);
+    SideBarOptions o = options(true);
+    o.hidden();
+    for (QString name : files)
+        o.otherFile(name.replace(QStringLiteral("LATER"), QStringLiteral("20260102-090000"))
+                        .replace(QStringLiteral("DATE"), QStringLiteral("20260101-120000")),
+                    "A\r\n");
+    SideBarFixture fx(o);
+    QStringList shown = fx.boxes.shown;
+    if (told.isEmpty()) {
+        QCOMPARE(shown, QStringList());
+    } else {
+        const QString date =
+            told == "DATE" ? QStringLiteral("20260101-120000") : QStringLiteral("20260102-090000");
+        QCOMPARE(shown,
+                 QStringList{QStringLiteral("notice: 现在显示的是别的程序改过的数据文件。上次退出"
+                                            "时，您的列表另存为：\n") +
+                             QDir::toNativeSeparators(fx.programFile("eadress.ead.mine-" + date)) +
+                             QLatin1Char('\n') +
+                             QDir::toNativeSeparators(fx.programFile("urlmail.ead.mine-" + date))});
+    }
+    // Told once: the word is gone, the pairs stay.
+    QVERIFY(!QFileInfo::exists(fx.programFile(QStringLiteral("linkbar.untold"))));
+    QCOMPARE(QDir(fx.program.path()).entryList({QStringLiteral("*.mine-*")}).size(),
+             files.filter(QStringLiteral(".mine-")).size());
 }
 
 void TestSideBar::menuShortcuts_data()

@@ -33,6 +33,32 @@ bool DiskFiles::openRegular(QFile& file)
     return true;
 }
 
+bool DiskFiles::isOwnRegularFile(const QString& path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+           info.st_uid == ::geteuid();
+}
+
+bool DiskFiles::openOwnRegular(QFile& file)
+{
+    // As openRegular, with the owner asked of the open file; a link in the name's place is not
+    // opened at all.
+    const int fd = ::open(QFile::encodeName(file.fileName()).constData(),
+                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+        flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1 ||
+        !file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
 bool DiskFiles::replaceOnDisk(const QString& from, const QString& to)
 {
     // A rename within one file system replaces the target in one step; the folder's entry
