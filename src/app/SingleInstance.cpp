@@ -20,6 +20,7 @@ namespace {
 const QByteArray kShowRequest = QByteArrayLiteral("show\n");
 const QByteArray kShownReply = QByteArrayLiteral("ok\n");
 const QByteArray kImportRequest = QByteArrayLiteral("import ");
+const QByteArray kSearchRequest = QByteArrayLiteral("search ");
 // A request is one line, no longer than this.
 constexpr qint64 kLongestRequest = 8192;
 // An import of many links takes a while.
@@ -66,7 +67,7 @@ QString SingleInstance::lockName(const QString& dataFolder, const QString& runti
     return QDir(runtimeFolder).filePath(instanceName(dataFolder) + QStringLiteral(".lock"));
 }
 
-SingleInstance::Role SingleInstance::start()
+SingleInstance::Role SingleInstance::start(const QByteArray& request)
 {
     // The folder is made first, so that its canonical path, which names the lock, stays the
     // same once the data files are in it.
@@ -89,7 +90,7 @@ SingleInstance::Role SingleInstance::start()
                  qPrintable(QDir::toNativeSeparators(m_lock.fileName())));
         return Role::First;
     }
-    if (handOver())
+    if (handOver(request.isEmpty() ? kShowRequest : request))
         return Role::HandedOver;
     // The owner holds the lock but does not answer (it may hang, or the lock may say nothing
     // this program can judge): running beside it on the same files could lose its changes.
@@ -160,10 +161,10 @@ bool SingleInstance::holdLock()
     return m_lock.tryLock(0);
 }
 
-bool SingleInstance::handOver()
+bool SingleInstance::handOver(const QByteArray& request)
 {
     QByteArray reply;
-    return exchange(kShowRequest, reply, kAnswerMs) && reply.startsWith(kShownReply);
+    return exchange(request, reply, kAnswerMs) && reply.startsWith(kShownReply);
 }
 
 bool SingleInstance::exchange(const QByteArray& request, QByteArray& reply, int answerMs)
@@ -204,6 +205,11 @@ QByteArray SingleInstance::importRequest(const QString& path)
     return kImportRequest + path.toUtf8().toBase64() + '\n';
 }
 
+QByteArray SingleInstance::searchRequest(const QString& text)
+{
+    return kSearchRequest + text.toUtf8().toBase64() + '\n';
+}
+
 void SingleInstance::importOnRequest(std::function<QByteArray(const QString&)> importer)
 {
     m_importer = std::move(importer);
@@ -234,7 +240,7 @@ void SingleInstance::acceptRequests()
 
 void SingleInstance::answer(QLocalSocket* socket)
 {
-    // Requests: to show the side bar, and to import; anything else is dropped.
+    // Requests: to show the side bar, to search in it, and to import; anything else is dropped.
     if (!socket->canReadLine()) {
         if (socket->bytesAvailable() > kLongestRequest)
             socket->disconnectFromServer();
@@ -243,6 +249,11 @@ void SingleInstance::answer(QLocalSocket* socket)
     const QByteArray request = socket->readLine(kLongestRequest);
     if (request == kShowRequest) {
         emit showRequested();
+        socket->write(kShownReply);
+        socket->flush();
+    } else if (request.startsWith(kSearchRequest) && request.endsWith('\n')) {
+        emit searchRequested(QString::fromUtf8(
+            QByteArray::fromBase64(request.mid(kSearchRequest.size()).chopped(1))));
         socket->write(kShownReply);
         socket->flush();
     } else if (request.startsWith(kImportRequest) && request.endsWith('\n') && m_importer) {

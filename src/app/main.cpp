@@ -10,6 +10,7 @@
 #include "ui/DesktopScale.h"
 #include "ui/Fonts.h"
 #include "ui/SideBarServices.h"
+#include "ui/TreeFilter.h"
 #include "ui/Unit1.h"
 #include "ui/WidgetMessageBoxes.h"
 #include "ui/add.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
     // Options are carried out without a window (or a display); none starts the side bar.
     if (const std::optional<int> status = linkbar::app::runCommandLine(argc, argv))
         return *status;
+    const linkbar::app::BarRequest request = linkbar::app::barRequest(argc, argv);
     linkbar::platform::reserveStackForDeepTrees();
     if (!linkbar::platform::prepareDisplay(argc, argv)) {
         std::fputs(
@@ -43,7 +45,11 @@ int main(int argc, char** argv)
     const bool dataFolderIsNew = !QFileInfo::exists(linkbar::platform::dataFolder());
     // One side bar per data folder: a later start shows the running one and ends.
     linkbar::app::SingleInstance instance(linkbar::platform::dataFolder());
-    auto role = instance.start();
+    auto role = instance.start(
+        request.search ? linkbar::app::SingleInstance::searchRequest(request.text) : QByteArray());
+    // A command for a key says why on the error output (above) rather than in a box.
+    if (role == linkbar::app::SingleInstance::Role::Busy && request.command)
+        return 1;
     if (role == linkbar::app::SingleInstance::Role::Busy) {
         linkbar::ui::WidgetMessageBoxes busyBoxes;
         role = instance.askWhenBusy(busyBoxes);
@@ -73,11 +79,22 @@ int main(int argc, char** argv)
     auto* form3 = new linkbar::ui::TForm3(&linkbarfrm);
     auto* form4 = new linkbar::ui::TForm4(services, &linkbarfrm);
     linkbarfrm.setDialogs(form2, form3, form4);
-    // A later start brings the side bar into view.
+    // A later start brings the side bar into view, with its filter open when it asks to search.
     QObject::connect(&instance, &linkbar::app::SingleInstance::showRequested, &linkbarfrm,
                      &linkbar::ui::Tlinkbarfrm::bringIntoView);
+    // While a dialog or a box is open the filter stays as it is: what the dialog does when it
+    // closes may depend on the selection.
+    const auto showSearch = [&linkbarfrm](const QString& text) {
+        linkbarfrm.bringIntoView();
+        if (QApplication::activeModalWidget() == nullptr)
+            linkbarfrm.treeFilter()->open(text);
+    };
+    QObject::connect(&instance, &linkbar::app::SingleInstance::searchRequested, &linkbarfrm,
+                     showSearch);
     instance.importOnRequest(
         [&linkbarfrm](const QString& path) { return linkbarfrm.importForRequest(path); });
     linkbarfrm.show();
+    if (request.search)
+        showSearch(request.text);
     return app.exec();
 }
