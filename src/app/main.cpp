@@ -5,6 +5,8 @@
 #include "platform/DisplaySession.h"
 #include "platform/FavoritesFolder.h"
 #include "platform/HelpViewer.h"
+#include "platform/LoginStart.h"
+#include "platform/ProgramFolder.h"
 #include "platform/StackLimit.h"
 #include "ui/AppIcon.h"
 #include "ui/DesktopScale.h"
@@ -71,6 +73,12 @@ int main(int argc, char** argv)
     services.opener = &opener;
     services.helpViewer = &helpViewer;
     services.messageBoxes = &messageBoxes;
+    // A portable copy starts at login by its own path, the installed program by its command.
+    const bool portable = QFileInfo(services.dataFolder).canonicalFilePath() ==
+                          QFileInfo(linkbar::platform::programFolder()).canonicalFilePath();
+    const linkbar::platform::LoginStart loginStart(
+        portable ? QCoreApplication::applicationFilePath() : QString());
+    services.loginStart = &loginStart;
 
     // The side bar is the main window: closing it ends the program. The dialogs are created
     // once, hidden, and belong to it, so they stay above it and go with it.

@@ -5,6 +5,7 @@
 namespace linkbar::platform {
 class AddressOpener;
 class HelpViewer;
+class LoginStart;
 } // namespace linkbar::platform
 
 namespace linkbar::ui {
@@ -29,6 +30,8 @@ struct SideBarServices
     platform::AddressOpener* opener = nullptr;
     platform::HelpViewer* helpViewer = nullptr;
     MessageBoxes* messageBoxes = nullptr;
+    // Starting the program at login; nullptr leaves the menu's "登录时启动" unavailable.
+    const platform::LoginStart* loginStart = nullptr;
 };
 
 } // namespace linkbar::ui

@@ -112,6 +112,8 @@ public:
     QAction* N11 = nullptr;
     QAction* N10 = nullptr;
     QAction* N7 = nullptr;
+    QAction* N20 = nullptr;
+    QAction* N21 = nullptr;
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
     QList<QIcon> ImageList1;
@@ -139,6 +141,9 @@ public slots:
     void N5Click();
     void N7Click();
     void TreeView1DblClick();
+
+    // The desktop (Unit1Desktop.cpp): starting at login.
+    void N21Click();
 
     // Docking and sizing.
     void Timer1Timer();
@@ -325,6 +330,11 @@ private:
         QPersistentModelIndex hover; // opened when a drag rests on it
     };
     DropState m_drop;
+
+    // The desktop's ways to the side bar (Unit1Desktop.cpp): the menu's check items show what
+    // the desktop's settings hold each time the menu opens.
+    void createDesktopMenu();
+    void showDesktopStates();
 
     // Browsers' bookmarks (Unit1Browsers.cpp).
     void createBrowserMenu();

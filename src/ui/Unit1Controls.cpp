@@ -68,6 +68,8 @@ const Command kCommands[] = {
     {nullptr,          "N6",  &Form::N6,  nullptr,       nullptr,             -1, -1, nullptr,        "",       nullptr},
     {"refresh",        "N12", &Form::N12, nullptr,       nullptr,             -1, -1, "刷新收藏夹",   "F5",     &Form::FormShow},
     {"help and about", "N11", &Form::N11, "ToolButton4", &Form::ToolButton4,   3,  3, "帮助与关于",   "F1",     &Form::ToolButton4Click},
+    {nullptr,          "N20", &Form::N20, nullptr,       nullptr,             -1, -1, nullptr,        "",       nullptr},
+    {"start at login", "N21", &Form::N21, nullptr,       nullptr,             -1, -1, "登录时启动",   "",       &Form::N21Click},
     {nullptr,          "N10", &Form::N10, nullptr,       nullptr,             -1, -1, nullptr,        "",       nullptr},
     {"exit",           "N7",  &Form::N7,  nullptr,       nullptr,             -1, -1, "退出",         "",       &Form::N7Click},
     {"exit",           nullptr, nullptr,  "ToolButton5", &Form::ToolButton5,   5,  5, "退出",         "",       &Form::ToolButton5Click},

@@ -41,6 +41,7 @@ SideBarFixture::SideBarFixture(const SideBarOptions& options)
     services.opener = &opener;
     services.helpViewer = &help;
     services.messageBoxes = &boxes;
+    services.loginStart = &loginStart;
     bar = std::make_unique<linkbar::ui::Tlinkbarfrm>(services);
     if (options.withDialogs()) {
         bar->setDialogs(new linkbar::ui::TForm2(bar.get()), new linkbar::ui::TForm3(bar.get()),
