@@ -10,6 +10,7 @@
 #include "platform/StackLimit.h"
 #include "ui/AppIcon.h"
 #include "ui/DesktopScale.h"
+#include "ui/DesktopSearch.h"
 #include "ui/Fonts.h"
 #include "ui/SideBarServices.h"
 #include "ui/TreeFilter.h"
@@ -79,6 +80,9 @@ int main(int argc, char** argv)
     const linkbar::platform::LoginStart loginStart(
         portable ? QCoreApplication::applicationFilePath() : QString());
     services.loginStart = &loginStart;
+    // Only the installed program answers the desktop's search under the program's own name.
+    linkbar::ui::DesktopSearch desktopSearch(services.dataFolder, !portable);
+    services.desktopSearch = &desktopSearch;
 
     // The side bar is the main window: closing it ends the program. The dialogs are created
     // once, hidden, and belong to it, so they stay above it and go with it.
@@ -98,6 +102,8 @@ int main(int argc, char** argv)
             linkbarfrm.treeFilter()->open(text);
     };
     QObject::connect(&instance, &linkbar::app::SingleInstance::searchRequested, &linkbarfrm,
+                     showSearch);
+    QObject::connect(&desktopSearch, &linkbar::ui::DesktopSearch::searchRequested, &linkbarfrm,
                      showSearch);
     instance.importOnRequest(
         [&linkbarfrm](const QString& path) { return linkbarfrm.importForRequest(path); });

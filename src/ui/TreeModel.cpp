@@ -305,6 +305,7 @@ void TreeModel::nodesAboutToBeInserted(Node* parent, int first, int last)
 
 void TreeModel::nodesInserted()
 {
+    emit bookChanged();
     if (m_filtered) {
         // A node a command added; not the many a refresh or an import brings.
         if (m_insertFirst == m_insertLast)
@@ -330,6 +331,7 @@ void TreeModel::nodesAboutToBeRemoved(Node* parent, int first, int last)
 
 void TreeModel::nodesRemoved()
 {
+    emit bookChanged();
     // The removed nodes are about to be destroyed: forget their hints.
     m_rowHints.clear();
     if (m_filtered) {
@@ -354,6 +356,7 @@ void TreeModel::nodeAboutToBeMoved(Node* oldParent, int from, Node* newParent, i
 
 void TreeModel::nodeMoved()
 {
+    emit bookChanged();
     if (m_filtered) {
         filterChanged();
         return;
@@ -368,6 +371,7 @@ void TreeModel::nodeMoved()
 
 void TreeModel::nodeTextChanged(Node* node)
 {
+    emit bookChanged();
     m_filter.invalidateIndex();
     forgetSlotFlags();
     if (m_filtered)
@@ -378,6 +382,7 @@ void TreeModel::nodeTextChanged(Node* node)
 
 void TreeModel::addressChanged(Node*)
 {
+    emit bookChanged();
     // The search knows each address by what the index holds of it.
     m_filter.invalidateIndex();
 }
@@ -392,6 +397,7 @@ void TreeModel::aboutToReset()
 
 void TreeModel::resetDone()
 {
+    emit bookChanged();
     m_rowHints.clear();
     if (m_filtered)
         runFilter();

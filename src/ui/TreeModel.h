@@ -81,6 +81,10 @@ public:
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
     Qt::DropActions supportedDragActions() const override;
 
+signals:
+    // The book changed: nodes came, went or moved, or a name or an address changed.
+    void bookChanged();
+
 private:
     void nodesAboutToBeInserted(Node* parent, int first, int last) override;
     void nodesInserted() override;

@@ -114,6 +114,7 @@ public:
     QAction* N7 = nullptr;
     QAction* N20 = nullptr;
     QAction* N21 = nullptr;
+    QAction* N22 = nullptr;
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
     QList<QIcon> ImageList1;
@@ -142,8 +143,9 @@ public slots:
     void N7Click();
     void TreeView1DblClick();
 
-    // The desktop (Unit1Desktop.cpp): starting at login.
+    // The desktop (Unit1Desktop.cpp): starting at login, the desktop's search.
     void N21Click();
+    void N22Click();
 
     // Docking and sizing.
     void Timer1Timer();

@@ -69,6 +69,7 @@ const Command kCommands[] = {
     {"refresh",        "N12", &Form::N12, nullptr,       nullptr,             -1, -1, "刷新收藏夹",   "F5",     &Form::FormShow},
     {"help and about", "N11", &Form::N11, "ToolButton4", &Form::ToolButton4,   3,  3, "帮助与关于",   "F1",     &Form::ToolButton4Click},
     {nullptr,          "N20", &Form::N20, nullptr,       nullptr,             -1, -1, nullptr,        "",       nullptr},
+    {"desktop search", "N22", &Form::N22, nullptr,       nullptr,             -1, -1, "在桌面搜索中显示", "",   &Form::N22Click},
     {"start at login", "N21", &Form::N21, nullptr,       nullptr,             -1, -1, "登录时启动",   "",       &Form::N21Click},
     {nullptr,          "N10", &Form::N10, nullptr,       nullptr,             -1, -1, nullptr,        "",       nullptr},
     {"exit",           "N7",  &Form::N7,  nullptr,       nullptr,             -1, -1, "退出",         "",       &Form::N7Click},

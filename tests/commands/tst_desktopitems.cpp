@@ -1,9 +1,11 @@
 // The side bar's check items for the desktop: "登录时启动" writes or removes the desktop's
-// autostart entry and shows what it finds there each time the menu opens.
+// autostart entry and shows what it finds there each time the menu opens; "在桌面搜索中显示"
+// keeps its choice in linkbar.ini and takes the side bar off the session bus or puts it back.
 #include "support/Files.h"
 #include "support/SideBarFixture.h"
 
 #include <QAction>
+#include <QSettings>
 #include <QDir>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -22,6 +24,7 @@ private slots:
     void startAtLoginShowsTheDisk_data();
     void startAtLoginShowsTheDisk();
     void startAtLoginFailure();
+    void desktopSearchItem();
 
 private:
     QString entryPath() const
@@ -38,6 +41,8 @@ void TestDesktopItems::initTestCase()
 {
     QVERIFY(m_config.isValid());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+    // No session bus: the desktop's search is never offered to a real desktop from here.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
 }
 
 void TestDesktopItems::init()
@@ -111,6 +116,32 @@ void TestDesktopItems::startAtLoginFailure()
     QVERIFY(!fx.bar->N21->isChecked());
     QCOMPARE(fx.boxes.shown,
              QStringList{QStringLiteral("error: Cannot create file %1.").arg(entryPath())});
+}
+
+void TestDesktopItems::desktopSearchItem()
+{
+    SideBarFixture fx(SideBarOptions().desktopSearch());
+    QAction* item = fx.bar->N22;
+    QCOMPARE(item->text(), QStringLiteral("在桌面搜索中显示"));
+    QVERIFY(item->isCheckable());
+    QVERIFY(item->isVisible());
+    // On by default.
+    QVERIFY(item->isChecked());
+    const auto kept = [&] {
+        const QSettings ini(fx.programFile(QStringLiteral("linkbar.ini")), QSettings::IniFormat);
+        return ini.value(QStringLiteral("Desktop/Search")).toString();
+    };
+    item->trigger();
+    QVERIFY(!item->isChecked());
+    QCOMPARE(kept(), QStringLiteral("false"));
+    QVERIFY(!fx.desktopSearch->isOn());
+    item->trigger();
+    QVERIFY(item->isChecked());
+    QCOMPARE(kept(), QStringLiteral("true"));
+
+    // Without the service the item is not offered.
+    SideBarFixture without;
+    QVERIFY(!without.bar->N22->isVisible());
 }
 
 QTEST_MAIN(TestDesktopItems)

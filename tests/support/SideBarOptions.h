@@ -33,6 +33,8 @@ public:
     SideBarOptions& otherFile(const QString& name, const QByteArray& bytes);
     // The home folder the side bar looks for browsers in (none by default).
     SideBarOptions& homeFolder(const QString& path);
+    // The side bar answers the desktop's search (a portable copy's) on the session bus.
+    SideBarOptions& desktopSearch();
 
     const std::optional<QByteArray>& treeFile() const { return m_treeFile; }
     const std::optional<QByteArray>& addressFile() const { return m_addressFile; }
@@ -42,6 +44,7 @@ public:
     bool dataFolderIsNew() const { return m_newDataFolder; }
     const QList<std::pair<QString, QByteArray>>& otherFiles() const { return m_otherFiles; }
     const QString& home() const { return m_home; }
+    bool withDesktopSearch() const { return m_desktopSearch; }
 
 private:
     std::optional<QByteArray> m_treeFile = kSmallTreeFile;
@@ -52,6 +55,7 @@ private:
     bool m_newDataFolder = false;
     QList<std::pair<QString, QByteArray>> m_otherFiles;
     QString m_home;
+    bool m_desktopSearch = false;
 };
 
 } // namespace testsupport
