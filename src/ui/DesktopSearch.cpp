@@ -193,9 +193,8 @@ QString DesktopSearch::idOf(const Node* node)
     auto it = m_ids.constFind(node);
     if (it != m_ids.constEnd())
         return *it;
-    const QString id =
-        QStringLiteral("%1-%2-%3")
-            .arg(m_token, QString::number(m_generation), QString::number(m_ids.size()));
+    QString id = QStringLiteral("%1-%2-%3")
+                     .arg(m_token, QString::number(m_generation), QString::number(m_ids.size()));
     m_ids.insert(node, id);
     m_nodes.insert(id, node);
     return id;

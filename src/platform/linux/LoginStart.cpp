@@ -12,7 +12,7 @@ namespace {
 // The command of the installed desktop entry.
 const char kInstalledCommand[] = "linkbar";
 // An entry larger than this is not one the program wrote; only its start is read.
-constexpr qint64 kLongestEntry = 64 * 1024;
+constexpr qint64 kLongestEntry = qint64(64) * 1024;
 
 QString autostartFolder()
 {
@@ -76,7 +76,7 @@ Status LoginStart::setOn(bool on) const
                                         "Terminal=false\n"
                                         "X-GNOME-Autostart-enabled=true\n")
                              .arg(command);
-    const Status failed = Status::failure(QStringLiteral("Cannot create file %1").arg(path));
+    Status failed = Status::failure(QStringLiteral("Cannot create file %1").arg(path));
     if (!QDir().mkpath(autostartFolder()))
         return failed;
     QSaveFile file(path);
