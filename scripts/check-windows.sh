@@ -20,7 +20,7 @@ build=${1:?usage: scripts/check-windows.sh BUILD_DIR}
 
 flags=(-fsyntax-only -std=c++17 -Wall -Wextra -Wshadow -Wconversion -Wold-style-cast
     -Wnon-virtual-dtor -Woverloaded-virtual -Werror -Isrc -I"$build/src/search")
-for module in "" QtCore QtGui QtWidgets QtNetwork QtSql; do
+for module in "" QtCore QtGui QtWidgets QtNetwork QtSql QtDBus; do
     flags+=(-isystem "$qt/$module")
 done
 # The definitions the targets get from CMake (quotes escaped for the response files below); the

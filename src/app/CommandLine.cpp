@@ -17,10 +17,13 @@ namespace linkbar::app {
 
 namespace {
 
-const char kUsage[] = "Usage: linkbar [--export-html FILE | --list-browsers | --import SOURCE |\n"
-                      "               --help | --version]\n"
+const char kUsage[] = "Usage: linkbar [--show | --search [TEXT] | --export-html FILE |\n"
+                      "               --list-browsers | --import SOURCE | --help | --version]\n"
                       "\n"
                       "  (no option)          start the side bar\n"
+                      "  --show               bring the side bar into view (starting it when it\n"
+                      "                       does not run), for a key of the desktop\n"
+                      "  --search [TEXT]      the same, and open its search field holding TEXT\n"
                       "  --export-html FILE   write the book, read from the data files, as a\n"
                       "                       bookmark file browsers import\n"
                       "  --list-browsers      list the browser profiles found: browser, profile,\n"
@@ -88,12 +91,27 @@ std::optional<int> runCommandLine(int argc, char** argv)
     }
     if (argc == 3 && std::strcmp(option, "--export-html") == 0 && argv[2][0] != '\0')
         return exportHtml(argc, argv, argv[2]);
+    if ((argc == 2 && std::strcmp(option, "--show") == 0) ||
+        ((argc == 2 || argc == 3) && std::strcmp(option, "--search") == 0))
+        return std::nullopt;
     if (argc == 2 && std::strcmp(option, "--list-browsers") == 0)
         return listBrowsers(argc, argv);
     if (argc == 3 && std::strcmp(option, "--import") == 0 && argv[2][0] != '\0')
         return importSource(argc, argv, argv[2]);
     std::fputs(kUsage, stderr);
     return 2;
+}
+
+BarRequest barRequest(int argc, char** argv)
+{
+    BarRequest request;
+    if (argc < 2)
+        return request;
+    request.command = true;
+    request.search = std::strcmp(argv[1], "--search") == 0;
+    if (request.search && argc == 3)
+        request.text = QString::fromLocal8Bit(argv[2]);
+    return request;
 }
 
 } // namespace linkbar::app

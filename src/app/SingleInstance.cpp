@@ -23,6 +23,7 @@ namespace {
 const QByteArray kShowRequest = QByteArrayLiteral("show\n");
 const QByteArray kShownReply = QByteArrayLiteral("ok\n");
 const QByteArray kImportRequest = QByteArrayLiteral("import ");
+const QByteArray kSearchRequest = QByteArrayLiteral("search ");
 // An import of many links takes a while.
 constexpr int kImportAnswerMs = 60000;
 // A first start may still be between taking the lock and listening.
@@ -62,7 +63,7 @@ QString SingleInstance::lockName(const QString& dataFolder, const QString& runti
     return QDir(runtimeFolder).filePath(instanceName(dataFolder) + QStringLiteral(".lock"));
 }
 
-SingleInstance::Role SingleInstance::start()
+SingleInstance::Role SingleInstance::start(const QByteArray& request)
 {
     // The folder is made first, so that its canonical path, which names the lock, stays the
     // same once the data files are in it.
@@ -85,7 +86,7 @@ SingleInstance::Role SingleInstance::start()
                  qPrintable(QDir::toNativeSeparators(m_lock.fileName())));
         return Role::First;
     }
-    if (handOver())
+    if (handOver(request.isEmpty() ? kShowRequest : request))
         return Role::HandedOver;
     // The owner holds the lock but does not answer (it may hang, or the lock may say nothing
     // this program can judge): running beside it on the same files could lose its changes.
@@ -156,10 +157,10 @@ bool SingleInstance::holdLock()
     return m_lock.tryLock(0);
 }
 
-bool SingleInstance::handOver()
+bool SingleInstance::handOver(const QByteArray& request)
 {
     QByteArray reply;
-    return exchange(kShowRequest, reply, kAnswerMs) && reply.startsWith(kShownReply);
+    return exchange(request, reply, kAnswerMs) && reply.startsWith(kShownReply);
 }
 
 bool SingleInstance::exchange(const QByteArray& request, QByteArray& reply, int answerMs)
@@ -198,6 +199,11 @@ SingleInstance::Role SingleInstance::startCommand(const QByteArray& request, QBy
 QByteArray SingleInstance::importRequest(const QString& path)
 {
     return kImportRequest + path.toUtf8().toBase64() + '\n';
+}
+
+QByteArray SingleInstance::searchRequest(const QString& text)
+{
+    return kSearchRequest + text.toUtf8().toBase64() + '\n';
 }
 
 void SingleInstance::importOnRequest(std::function<void(const QString&, Answer)> importer)
@@ -261,7 +267,7 @@ void SingleInstance::readRequest(QLocalSocket* socket)
         return;
     }
     m_waiting.erase(waiting);
-    // Requests: to show the side bar, and to import; anything else is dropped.
+    // Requests: to show the side bar, to search in it, and to import; anything else is dropped.
     const QByteArray request = socket->readLine(kLongestRequest);
     if (request == kShowRequest) {
         socket->write(kShownReply);
@@ -269,6 +275,14 @@ void SingleInstance::readRequest(QLocalSocket* socket)
         socket->disconnectFromServer();
         QMetaObject::invokeMethod(
             this, [this] { emit showRequested(); }, Qt::QueuedConnection);
+    } else if (request.startsWith(kSearchRequest) && request.endsWith('\n')) {
+        const QString text = QString::fromUtf8(
+            QByteArray::fromBase64(request.mid(kSearchRequest.size()).chopped(1)));
+        socket->write(kShownReply);
+        socket->flush();
+        socket->disconnectFromServer();
+        QMetaObject::invokeMethod(
+            this, [this, text] { emit searchRequested(text); }, Qt::QueuedConnection);
     } else if (request.startsWith(kImportRequest) && request.endsWith('\n') && m_importer) {
         const QString path = QString::fromUtf8(
             QByteArray::fromBase64(request.mid(kImportRequest.size()).chopped(1)));

@@ -34,9 +34,10 @@ public:
     explicit SingleInstance(const QString& dataFolder, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Takes the lock, or hands the start over to the process that holds it. When no lock can
-    // be taken at all this process runs its side bar without one.
-    Role start();
+    // Takes the lock, or hands the start over to the process that holds it: `request` (one line,
+    // searchRequest()), or by default the request to show itself. When no lock can be taken at
+    // all this process runs its side bar without one.
+    Role start(const QByteArray& request = QByteArray());
 
     // After start() answered Busy: says in a box what holds the folder. Only when the holder is
     // shown to be gone (no process holds the lock file any more) does the box offer to start
@@ -72,6 +73,8 @@ public:
 
     // The request that asks the running side bar to import `path`.
     static QByteArray importRequest(const QString& path);
+    // The request that asks the running side bar to show itself with its filter holding `text`.
+    static QByteArray searchRequest(const QString& text);
 
     // The local socket's path for a data folder in `runtimeFolder`: the same folder gives the
     // same name.
@@ -82,9 +85,11 @@ public:
 signals:
     // A later start asked for the side bar.
     void showRequested();
+    // A later start asked for the side bar with its filter holding `text`.
+    void searchRequested(const QString& text);
 
 private:
-    bool handOver();
+    bool handOver(const QByteArray& request);
     bool exchange(const QByteArray& request, QByteArray& reply, int answerMs);
     void listen();
     void acceptRequests();

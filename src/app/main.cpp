@@ -5,13 +5,17 @@
 #include "platform/DisplaySession.h"
 #include "platform/FavoritesFolder.h"
 #include "platform/HelpViewer.h"
+#include "platform/LoginStart.h"
+#include "platform/ProgramFolder.h"
 #include "platform/StackLimit.h"
 #include "platform/StateFolder.h"
 #include "platform/TerminationSignals.h"
 #include "ui/AppIcon.h"
 #include "ui/DesktopScale.h"
+#include "ui/DesktopSearch.h"
 #include "ui/Fonts.h"
 #include "ui/SideBarServices.h"
+#include "ui/TreeFilter.h"
 #include "ui/Unit1.h"
 #include "ui/WidgetMessageBoxes.h"
 #include "ui/add.h"
@@ -27,6 +31,7 @@ int main(int argc, char** argv)
     // Options are carried out without a window (or a display); none starts the side bar.
     if (const std::optional<int> status = linkbar::app::runCommandLine(argc, argv))
         return *status;
+    const linkbar::app::BarRequest request = linkbar::app::barRequest(argc, argv);
     linkbar::platform::reserveStackForDeepTrees();
     if (!linkbar::platform::prepareDisplay(argc, argv)) {
         std::fputs(
@@ -45,7 +50,11 @@ int main(int argc, char** argv)
     const bool dataFolderIsNew = !QFileInfo::exists(linkbar::platform::dataFolder());
     // One side bar per data folder: a later start shows the running one and ends.
     linkbar::app::SingleInstance instance(linkbar::platform::dataFolder());
-    auto role = instance.start();
+    auto role = instance.start(
+        request.search ? linkbar::app::SingleInstance::searchRequest(request.text) : QByteArray());
+    // A command for a key says why on the error output (above) rather than in a box.
+    if (role == linkbar::app::SingleInstance::Role::Busy && request.command)
+        return 1;
     if (role == linkbar::app::SingleInstance::Role::Busy) {
         linkbar::ui::WidgetMessageBoxes busyBoxes;
         role = instance.askWhenBusy(busyBoxes);
@@ -68,6 +77,15 @@ int main(int argc, char** argv)
     services.opener = &opener;
     services.helpViewer = &helpViewer;
     services.messageBoxes = &messageBoxes;
+    // A portable copy starts at login by its own path, the installed program by its command.
+    const bool portable = QFileInfo(services.dataFolder).canonicalFilePath() ==
+                          QFileInfo(linkbar::platform::programFolder()).canonicalFilePath();
+    const linkbar::platform::LoginStart loginStart(
+        portable ? QCoreApplication::applicationFilePath() : QString());
+    services.loginStart = &loginStart;
+    // Only the installed program answers the desktop's search under the program's own name.
+    linkbar::ui::DesktopSearch desktopSearch(services.dataFolder, !portable);
+    services.desktopSearch = &desktopSearch;
 
     // The side bar is the main window: closing it ends the program. The dialogs are created
     // once, hidden, and belong to it, so they stay above it and go with it.
@@ -76,14 +94,27 @@ int main(int argc, char** argv)
     auto* form3 = new linkbar::ui::TForm3(&linkbarfrm);
     auto* form4 = new linkbar::ui::TForm4(services, &linkbarfrm);
     linkbarfrm.setDialogs(form2, form3, form4);
-    // A later start brings the side bar into view.
+    // A later start brings the side bar into view, with its filter open when it asks to search.
     QObject::connect(&instance, &linkbar::app::SingleInstance::showRequested, &linkbarfrm,
                      &linkbar::ui::Tlinkbarfrm::bringIntoView);
+    // While a dialog or a box is open the filter stays as it is: what the dialog does when it
+    // closes may depend on the selection.
+    const auto showSearch = [&linkbarfrm](const QString& text) {
+        linkbarfrm.bringIntoView();
+        if (QApplication::activeModalWidget() == nullptr)
+            linkbarfrm.treeFilter()->open(text);
+    };
+    QObject::connect(&instance, &linkbar::app::SingleInstance::searchRequested, &linkbarfrm,
+                     showSearch);
+    QObject::connect(&desktopSearch, &linkbar::ui::DesktopSearch::searchRequested, &linkbarfrm,
+                     showSearch);
     instance.importOnRequest(
         [&linkbarfrm](const QString& path, const linkbar::app::SingleInstance::Answer& answer) {
             linkbarfrm.importForRequest(path, answer);
         });
     linkbarfrm.show();
+    if (request.search)
+        showSearch(request.text);
     // SIGTERM, SIGHUP and SIGINT end the bar without the close question, the changes kept in
     // the recovery file; before this point they end the process as they always do.
     const linkbar::platform::TerminationSignals endRequests(

@@ -7,10 +7,12 @@
 namespace linkbar::platform {
 class AddressOpener;
 class HelpViewer;
+class LoginStart;
 } // namespace linkbar::platform
 
 namespace linkbar::ui {
 
+class DesktopSearch;
 class MessageBoxes;
 
 // What the side bar needs of the operating system, handed to it at construction.
@@ -36,6 +38,11 @@ struct SideBarServices
     platform::AddressOpener* opener = nullptr;
     platform::HelpViewer* helpViewer = nullptr;
     MessageBoxes* messageBoxes = nullptr;
+    // Starting the program at login; nullptr leaves the menu's "登录时启动" unavailable.
+    const platform::LoginStart* loginStart = nullptr;
+    // The desktop's search, handed the book when the side bar has loaded it; nullptr leaves
+    // "在桌面搜索中显示" unavailable.
+    DesktopSearch* desktopSearch = nullptr;
 };
 
 } // namespace linkbar::ui

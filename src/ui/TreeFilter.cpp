@@ -63,6 +63,20 @@ TreeFilter::TreeFilter(QTreeView* tree, TreeModel* model, std::function<void()> 
 
 void TreeFilter::type(const QString& text)
 {
+    showField();
+    m_field->insert(text);
+}
+
+void TreeFilter::open(const QString& text)
+{
+    showField();
+    if (!text.isEmpty())
+        m_field->setText(text);
+    m_field->selectAll();
+}
+
+void TreeFilter::showField()
+{
     if (!m_isOpen) {
         saveTree();
         m_isOpen = true;
@@ -71,7 +85,6 @@ void TreeFilter::type(const QString& text)
         m_bar->show();
     }
     m_field->setFocus();
-    m_field->insert(text);
 }
 
 void TreeFilter::close()

@@ -41,12 +41,17 @@ public:
 
     // Opens the field holding `text`, or adds `text` to it when it is open.
     void type(const QString& text);
+    // Opens the field and gives it the keyboard: holding `text` in place of what it held, or
+    // with an empty `text` as it was, its text selected.
+    void open(const QString& text);
     void close();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Shows the field, with the keyboard.
+    void showField();
     bool treeKey(QKeyEvent* event);
     bool fieldKey(QKeyEvent* event);
     void textChanged(const QString& text);

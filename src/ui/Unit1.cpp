@@ -106,6 +106,7 @@ Tlinkbarfrm::Tlinkbarfrm(const SideBarServices& services, QWidget* parent)
     createControls();
     createMenu();
     createBrowserMenu();
+    createDesktopMenu();
     setUpDrops();
     m_treeFilter = new TreeFilter(
         TreeView1, m_model.get(), [this] { TreeView1DblClick(); }, this);

@@ -126,6 +126,9 @@ public:
     QAction* N11 = nullptr;
     QAction* N10 = nullptr;
     QAction* N7 = nullptr;
+    QAction* N20 = nullptr;
+    QAction* N21 = nullptr;
+    QAction* N22 = nullptr;
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
     QList<QIcon> ImageList1;
@@ -155,6 +158,10 @@ public slots:
     void N14Click();
     void N15Click();
     void TreeView1DblClick();
+
+    // The desktop (Unit1Desktop.cpp): starting at login, the desktop's search.
+    void N21Click();
+    void N22Click();
 
     // Docking and sizing.
     void Timer1Timer();
@@ -353,6 +360,11 @@ private:
         QPersistentModelIndex hover; // opened when a drag rests on it
     };
     DropState m_drop;
+
+    // The desktop's ways to the side bar (Unit1Desktop.cpp): the menu's check items show what
+    // the desktop's settings hold each time the menu opens.
+    void createDesktopMenu();
+    void showDesktopStates();
 
     // Browsers' bookmarks (Unit1Browsers.cpp).
     void createBrowserMenu();

@@ -62,6 +62,13 @@ void TestCommandLine::options_data()
     QTest::newRow("--export-html without its file")
         << QStringList{"--export-html"} << 2 << "" << true;
     QTest::newRow("--help with more") << QStringList{"--help", "--version"} << 2 << "" << true;
+    // The commands for a key need the side bar's display; without one they say so and end.
+    QTest::newRow("--show without a display") << QStringList{"--show"} << 1 << "" << false;
+    QTest::newRow("--search without a display")
+        << QStringList{"--search", "bd"} << 1 << "" << false;
+    QTest::newRow("--show with more") << QStringList{"--show", "bd"} << 2 << "" << true;
+    QTest::newRow("--search with two texts")
+        << QStringList{"--search", "b", "d"} << 2 << "" << true;
 }
 
 void TestCommandLine::options()

@@ -81,6 +81,8 @@ void TestPackage::packageContents()
         "usr/bin/linkbar",
         "usr/share/applications/" + kAppId + ".desktop",
         "usr/share/metainfo/" + kAppId + ".metainfo.xml",
+        "usr/share/krunner/dbusplugins/" + kAppId + ".desktop",
+        "usr/share/gnome-shell/search-providers/" + kAppId + ".search-provider.ini",
         "usr/share/linkbar/help/简介.htm",
     };
     for (const char* size : {"16x16", "22x22", "24x24", "32x32", "48x48", "64x64", "128x128"})
@@ -88,6 +90,9 @@ void TestPackage::packageContents()
                         .arg(QLatin1String(size), kAppId);
     for (const QString& file : expected)
         QVERIFY2(files.contains(file), qPrintable(file + " is missing from " + files.join(' ')));
+    // Nothing starts a side bar from the desktop's search.
+    QVERIFY(!files.contains(QStringLiteral("usr/share/dbus-1/services/") + kAppId +
+                            QStringLiteral(".service")));
     // A packaged program is never portable.
     QVERIFY(!files.contains(QStringLiteral("usr/bin/.portable")));
 
@@ -96,7 +101,8 @@ void TestPackage::packageContents()
     const Run depends = run(QStringLiteral("dpkg-deb"), {"-f", m_deb, "Depends"});
     QVERIFY(depends.ok());
     for (const char* library :
-         {"libc6", "libqt6core6", "libqt6widgets6", "libqt6network6", "libqt6sql6-sqlite"})
+         {"libc6", "libqt6core6", "libqt6widgets6", "libqt6network6", "libqt6dbus6",
+          "libqt6sql6-sqlite"})
         QVERIFY2(depends.out.contains(QLatin1String(library)), qPrintable(depends.out));
 
     // Each icon is the size its folder says.

@@ -42,6 +42,11 @@ SideBarFixture::SideBarFixture(const SideBarOptions& options)
     services.opener = &opener;
     services.helpViewer = &help;
     services.messageBoxes = &boxes;
+    services.loginStart = &loginStart;
+    if (options.withDesktopSearch()) {
+        desktopSearch = std::make_unique<linkbar::ui::DesktopSearch>(program.path(), false);
+        services.desktopSearch = desktopSearch.get();
+    }
     bar = std::make_unique<linkbar::ui::Tlinkbarfrm>(services);
     if (options.withDialogs()) {
         bar->setDialogs(new linkbar::ui::TForm2(bar.get()), new linkbar::ui::TForm3(bar.get()),

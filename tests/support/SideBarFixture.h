@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LoginStart.h"
+#include "ui/DesktopSearch.h"
 #include "support/ModalDriver.h"
 #include "support/RecordingHelpViewer.h"
 #include "support/RecordingOpener.h"
@@ -40,6 +42,11 @@ public:
     RecordingOpener opener;
     RecordingHelpViewer help;
     ModalDriver dialogs;
+    // Starting at login, as a portable copy in the program folder does it: in the autostart
+    // folder of $XDG_CONFIG_HOME, which a test that uses it sets to a folder of its own.
+    linkbar::platform::LoginStart loginStart{program.filePath(QStringLiteral("linkbar"))};
+    // With SideBarOptions::desktopSearch() only.
+    std::unique_ptr<linkbar::ui::DesktopSearch> desktopSearch;
     std::unique_ptr<linkbar::ui::Tlinkbarfrm> bar;
     QTreeView* tree = nullptr;
 

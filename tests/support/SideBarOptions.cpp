@@ -47,6 +47,12 @@ SideBarOptions& SideBarOptions::otherFile(const QString& name, const QByteArray&
     return *this;
 }
 
+SideBarOptions& SideBarOptions::desktopSearch()
+{
+    m_desktopSearch = true;
+    return *this;
+}
+
 SideBarOptions& SideBarOptions::homeFolder(const QString& path)
 {
     m_home = path;

@@ -36,6 +36,8 @@ public:
     SideBarOptions& homeFolder(const QString& path);
     // What the side bar's load takes in, and so its save writes (the program's own by default).
     SideBarOptions& loadLimits(const linkbar::storage::LoadLimits& limits);
+    // The side bar answers the desktop's search (a portable copy's) on the session bus.
+    SideBarOptions& desktopSearch();
 
     const std::optional<QByteArray>& treeFile() const { return m_treeFile; }
     const std::optional<QByteArray>& addressFile() const { return m_addressFile; }
@@ -46,6 +48,7 @@ public:
     const QList<std::pair<QString, QByteArray>>& otherFiles() const { return m_otherFiles; }
     const QString& home() const { return m_home; }
     const linkbar::storage::LoadLimits& limits() const { return m_limits; }
+    bool withDesktopSearch() const { return m_desktopSearch; }
 
 private:
     std::optional<QByteArray> m_treeFile = kSmallTreeFile;
@@ -57,6 +60,7 @@ private:
     QList<std::pair<QString, QByteArray>> m_otherFiles;
     QString m_home;
     linkbar::storage::LoadLimits m_limits;
+    bool m_desktopSearch = false;
 };
 
 } // namespace testsupport

@@ -509,10 +509,26 @@ void TestSideBar::menuShortcuts()
         action->disconnect(bar.get());
         spies << std::make_shared<QSignalSpy>(action, &QAction::triggered);
     }
-    QCOMPARE(captions,
-             QStringList({"打开网址邮件", "-", "添加网址邮件", "添加分类", "修改", "删除", "重命名",
-                          "撤销 添加分类", "重做 添加分类", "窗口大小", "-", "刷新收藏夹",
-                          "收藏夹来源", "从浏览器导入…", "帮助与关于", "-", "退出"}));
+    QCOMPARE(captions, QStringList({"打开网址邮件",
+                                    "-",
+                                    "添加网址邮件",
+                                    "添加分类",
+                                    "修改",
+                                    "删除",
+                                    "重命名",
+                                    "撤销 添加分类",
+                                    "重做 添加分类",
+                                    "窗口大小",
+                                    "-",
+                                    "刷新收藏夹",
+                                    "收藏夹来源",
+                                    "从浏览器导入…",
+                                    "帮助与关于",
+                                    "-",
+                                    "在桌面搜索中显示",
+                                    "登录时启动",
+                                    "-",
+                                    "退出"}));
 
     QTest::keySequence(bar->TreeView1, keys);
     QStringList triggered;

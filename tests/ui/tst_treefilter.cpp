@@ -116,6 +116,8 @@ class TestTreeFilter : public QObject
 private slots:
     void keyFlow_data();
     void keyFlow();
+    void openedFromOutside_data();
+    void openedFromOutside();
     void inputMethod();
     void categoriesStayOpen();
     void closingRestoresTheTree_data();
@@ -209,6 +211,52 @@ void TestTreeFilter::keyFlow()
 }
 
 // Text from an input method opens the field like a key.
+// A search asked for from outside (a key of the desktop, the desktop's search): the field opens
+// with the keyboard, holding the text asked for, or as it was with its text selected.
+void TestTreeFilter::openedFromOutside_data()
+{
+    QTest::addColumn<QString>("before"); // typed first
+    QTest::addColumn<QStringList>("opens");
+    QTest::addColumn<QString>("after"); // typed into the opened field
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("selected");
+
+    QTest::newRow("with a text") << "" << QStringList{"bd"} << "<Return>"
+                                 << "http://www.baidu.com/"
+                                 << "百度";
+    QTest::newRow("without: an empty field") << "" << QStringList{""} << "bd<Down><Return>"
+                                             << "http://www.pku.edu.cn"
+                                             << "北大";
+    QTest::newRow("a text replaces the typed one") << "xl" << QStringList{"bd"} << "<Return>"
+                                                   << "http://www.baidu.com/"
+                                                   << "百度";
+    QTest::newRow("without: typing replaces the text")
+        << "" << QStringList{"bd", ""} << "xl<Return>"
+        << "http://www.sina.com.cn"
+        << "新浪网";
+}
+
+void TestTreeFilter::openedFromOutside()
+{
+    QFETCH(QString, before);
+    QFETCH(QStringList, opens);
+    QFETCH(QString, after);
+    QFETCH(QString, opened);
+    QFETCH(QString, selected);
+
+    SideBarFixture fx(options());
+    QVERIFY(fx.activate());
+    keys(before);
+    linkbar::ui::TreeFilter* filter = fx.bar->treeFilter();
+    for (const QString& text : opens)
+        filter->open(text);
+    QVERIFY(filter->isOpen());
+    QCOMPARE(QApplication::focusWidget(), filter->field());
+    keys(after);
+    QCOMPARE(fx.opener.opened, QList<QByteArray>{opened.toLatin1()});
+    QCOMPARE(fx.selected(), selected);
+}
+
 void TestTreeFilter::inputMethod()
 {
     SideBarFixture fx(options());
