@@ -5,9 +5,9 @@
 #include "support/SideBarFixture.h"
 
 #include <QAction>
-#include <QSettings>
 #include <QDir>
 #include <QMenu>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 

@@ -169,7 +169,11 @@ bool change(SideBarFixture& fx, const QString& what, const QString& folder)
     } else if (what == "import by request") {
         const QString path = QDir(folder).filePath(QStringLiteral("书签.html"));
         writeFile(path, kOtherBookmarkFile);
-        return fx.bar->importForRequest(path).startsWith("imported");
+        // The file is read in the background; the answer comes once it is in the book.
+        QByteArray answer;
+        fx.bar->importForRequest(path, [&answer](const QByteArray& line) { answer = line; });
+        return QTest::qWaitFor([&answer] { return !answer.isEmpty(); }, 10000) &&
+               answer.startsWith("imported");
     } else {
         return false;
     }

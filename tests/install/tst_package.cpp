@@ -100,9 +100,8 @@ void TestPackage::packageContents()
     // reads Firefox's bookmarks.
     const Run depends = run(QStringLiteral("dpkg-deb"), {"-f", m_deb, "Depends"});
     QVERIFY(depends.ok());
-    for (const char* library :
-         {"libc6", "libqt6core6", "libqt6widgets6", "libqt6network6", "libqt6dbus6",
-          "libqt6sql6-sqlite"})
+    for (const char* library : {"libc6", "libqt6core6", "libqt6widgets6", "libqt6network6",
+                                "libqt6dbus6", "libqt6sql6-sqlite"})
         QVERIFY2(depends.out.contains(QLatin1String(library)), qPrintable(depends.out));
 
     // Each icon is the size its folder says.

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "platform/LoginStart.h"
-#include "ui/DesktopSearch.h"
 #include "support/ModalDriver.h"
 #include "support/RecordingHelpViewer.h"
 #include "support/RecordingOpener.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/SideBarOptions.h"
+#include "ui/DesktopSearch.h"
 #include "ui/Unit1.h"
 
 #include <QModelIndex>
