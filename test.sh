@@ -1,14 +1,42 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the formatting and that the Windows sources compile, builds with
-# the sanitizers and with warnings as errors, runs clang-tidy, and runs every test.
+# Installs what is missing, checks the formatting, builds with the sanitizers and with warnings as
+# errors, and runs every test; beside the tests, which mostly wait for their X servers, clang-tidy
+# and the Windows syntax check take the idle processor. Any failure fails the script, and each
+# step says how long it took. Arguments go to ctest (e.g. -R tst_search, or -LE window).
+# LINKBAR_TEST_JOBS sets how many tests run at once (default: 4 per processor).
 set -euo pipefail
 cd "$(dirname "$0")"
 
+step_start=$SECONDS
+step() {
+    echo "== $1 ($((SECONDS - step_start)) s)"
+    step_start=$SECONDS
+}
+
 scripts/install-deps.sh test
+step "packages"
 scripts/check-style.sh
+step "format"
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DLINKBAR_SANITIZE=ON -DLINKBAR_WERROR=ON >/dev/null
 cmake --build build-test -j"$(nproc)"
-scripts/check-windows.sh build-test
-scripts/check-style.sh build-test
-cd build-test
-ctest --output-on-failure "$@"
+step "build"
+
+# The two checks that only compile run at the lowest priority, so the tests' programs never wait
+# for them; their output is shown when they end.
+nice -n 19 scripts/check-windows.sh build-test >build-test/check-windows.log 2>&1 &
+windows=$!
+nice -n 19 scripts/check-style.sh build-test >build-test/check-tidy.log 2>&1 &
+tidy=$!
+
+status=0
+(cd build-test && ctest --output-on-failure -j"${LINKBAR_TEST_JOBS:-$((4 * $(nproc)))}" "$@") ||
+    status=1
+step "tests"
+for check in windows tidy; do
+    if ! wait "${!check}"; then
+        status=1
+    fi
+    cat "build-test/check-$check.log"
+done
+step "clang-tidy and the Windows check, after the tests"
+exit "$status"

@@ -10,7 +10,13 @@ mapfile -t sources < <(find src tests bench fuzz -name '*.cpp' -o -name '*.h' 2>
 clang-format --dry-run -Werror "${sources[@]}"
 
 if [[ -n "${1:-}" ]]; then
-    run-clang-tidy -quiet -p "$1" -j"$(nproc)" "$PWD/src/" >"$1/clang-tidy.log" 2>&1 || {
+    # clang-tidy reads each source as written: without the precompiled header that GCC's commands
+    # force in (a GCC one, which clang cannot read).
+    tidy=$(mktemp -d)
+    trap 'rm -rf "$tidy"' EXIT
+    sed -E 's# -Winvalid-pch -include [^ ]*cmake_pch\.hxx##g' "$1/compile_commands.json" \
+        >"$tidy/compile_commands.json"
+    run-clang-tidy -quiet -p "$tidy" -j"$(nproc)" "$PWD/src/" >"$1/clang-tidy.log" 2>&1 || {
         grep -E 'warning:|error:' "$1/clang-tidy.log" >&2 || cat "$1/clang-tidy.log" >&2
         echo "clang-tidy found problems (full output in $1/clang-tidy.log)" >&2
         exit 1
