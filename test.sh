@@ -17,7 +17,10 @@ scripts/install-deps.sh test
 step "packages"
 scripts/check-style.sh
 step "format"
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DLINKBAR_SANITIZE=ON -DLINKBAR_WERROR=ON >/dev/null
+# Line tables are all the sanitizers' reports need, and build in half the time of full debug
+# information.
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DLINKBAR_SANITIZE=ON \
+    -DLINKBAR_WERROR=ON >/dev/null
 cmake --build build-test -j"$(nproc)"
 step "build"
 
