@@ -1,7 +1,7 @@
 // The bookmark file reader and the import built on it, as a dropped file reaches them. Whatever
 // the bytes: the folders form a tree within the limits, the links stay within theirs, and the
 // import adds categories and entries whose lines stay aligned with the tree, none named as the
-// Favorites category.
+// Favorites category and none holding a control character.
 
 #include "FuzzCheck.h"
 #include "bookmarks/BookmarkFile.h"
@@ -44,6 +44,11 @@ void check(QByteArrayView bytes)
     FUZZ_CHECK(book.nodeCount() == int(book.lines().size()));
     FUZZ_CHECK(book.nodeCount() == int(import.categories().size()) + import.entryCount());
     FUZZ_CHECK(book.FindLastByText(favorites::favoritesCategoryName()) == nullptr);
+    // Names come clean of control characters (a GBK trail byte is never one of them).
+    for (int i = 0; i < book.nodeCount(); ++i) {
+        for (const char c : book.NodeAt(i)->text())
+            FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
+    }
 }
 
 } // namespace

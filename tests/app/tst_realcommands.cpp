@@ -72,9 +72,6 @@ void TestRealCommands::addRenameAndSave()
     // Then the side bar, with the keys.
     const QString window = waitForWindow(QStringLiteral("^Orvane"));
     QVERIFY2(!window.isEmpty(), "the side bar did not appear");
-    const QRect placed = serverGeometry(window);
-    const int left = placed.left();
-    const int top = placed.top();
     QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), window, 5000);
 
     // Ctrl+Shift+F is not Add category; Ctrl+F is. The new category is renamed in place.
@@ -128,7 +125,8 @@ void TestRealCommands::addRenameAndSave()
     QTRY_VERIFY_WITH_TIMEOUT(waitForWindow(QStringLiteral("^Information$"), 0).isEmpty(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), window, 5000);
 
-    const QPoint exit = exitButton(QRect(left, top, 1, 1));
+    // Where the bar stands now: a window manager may have placed it again since it came up.
+    const QPoint exit = exitButton(serverGeometry(window));
     QVERIFY(click(exit.x(), exit.y()));
     const QString question = waitForWindow(QStringLiteral("^Information$"));
     QVERIFY2(!question.isEmpty(), "the save question did not appear");

@@ -91,17 +91,18 @@ void TestRealConflict::answerTheConflict()
     QProcess& bar = copy.process();
     const QString window = copy.startBar();
     QVERIFY2(!window.isEmpty(), "the side bar did not appear");
-    const QRect placed = serverGeometry(window);
     QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), window, 5000);
 
     // The bar has loaded its files; another program writes a pair of its own.
     writeFile(copy.filePath(kTreeFile), theirTree);
     writeFile(copy.filePath(kAddressFile), theirAddresses);
 
-    // Ctrl+F adds a category, Exit asks to save, Enter answers Yes. The pointer leaves the
-    // Exit button first, where the previous row left it: xdotool waits for ever for a move to
+    // Ctrl+F adds a category, Exit asks to save, Enter answers Yes. The bar is found where it
+    // stands now: a window manager may have placed it again since it came up. The pointer leaves
+    // the Exit button first, where the previous row left it: xdotool waits for ever for a move to
     // where the pointer already stands.
     QVERIFY(keys({"ctrl+f"}));
+    const QRect placed = serverGeometry(window);
     QVERIFY(xdotool({"mousemove", QString::number(placed.center().x()),
                      QString::number(placed.center().y())})
                 .ok());

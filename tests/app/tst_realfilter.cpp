@@ -36,7 +36,6 @@ void TestRealFilter::findOpenAndSave()
     QProcess& bar = copy.process();
     const QString window = copy.startBar();
     QVERIFY2(!window.isEmpty(), "the side bar did not appear");
-    const QRect placed = serverGeometry(window);
     QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), window, 5000);
 
     // "bd" in the tree opens the search with 百度 selected; Enter opens it.
@@ -45,7 +44,8 @@ void TestRealFilter::findOpenAndSave()
 
     // Esc closes the search; Exit, then Yes, saves.
     QVERIFY(keys({"Escape"}));
-    QVERIFY(clickAt(exitButton(placed)).ok());
+    // Where the bar stands now: a window manager may have placed it again since it came up.
+    QVERIFY(clickAt(exitButton(serverGeometry(window))).ok());
     const QString question = waitForWindow(QStringLiteral("^Information$"));
     QVERIFY2(!question.isEmpty(), "the save question did not appear");
     QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), question, 5000);

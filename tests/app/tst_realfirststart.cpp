@@ -62,10 +62,10 @@ void TestRealFirstStart::sampleBookWithoutABox()
     const QString window = copy.startBar();
     QVERIFY2(!window.isEmpty(), "the side bar did not appear");
     QVERIFY2(waitForWindow(QStringLiteral("^Linkbar$"), 0).isEmpty(), "a box came up");
-    const QRect placed = serverGeometry(window);
 
     // Exit and Yes write the sample book back as it was loaded, after the Favorites category.
-    QVERIFY(clickAt(exitButton(placed)).ok());
+    // Where the bar stands now: a window manager may have placed it again since it came up.
+    QVERIFY(clickAt(exitButton(serverGeometry(window))).ok());
     const QString question = waitForWindow(QStringLiteral("^Information$"));
     QVERIFY2(!question.isEmpty(), "the save question did not appear");
     QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), question, 5000);
