@@ -450,8 +450,11 @@ void TestRealSearch::noBusOrNameTaken()
         writeFile(bar.copy.filePath(kTreeFile), kDesktopTreeFile);
         writeFile(bar.copy.filePath(kAddressFile), kDesktopAddressFile);
         bar.window = bar.copy.startBar(QProcess::SeparateChannels);
-        QTest::qWait(1000);
-        const QString err = QString::fromUtf8(bar.copy.process().readAllStandardError());
+        QString err;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (err += QString::fromUtf8(bar.copy.process().readAllStandardError()))
+                .contains(QStringLiteral("desktop's search")),
+            10000);
         QVERIFY2(!bar.window.isEmpty(), qPrintable(err));
         const QStringList lines =
             err.split(u'\n', Qt::SkipEmptyParts).filter(QStringLiteral("desktop's search"));
@@ -471,9 +474,13 @@ void TestRealSearch::noBusOrNameTaken()
         krunnerMatches(gdbus(bus, bus.names(kRunnerPrefix).first(), kRunner + ".Match", {"bd"}))
             .size(),
         3);
-    const QStringList lines = QString::fromUtf8(bar.copy.process().readAllStandardError())
-                                  .split(u'\n', Qt::SkipEmptyParts)
-                                  .filter(QStringLiteral("desktop's search"));
+    // The line may still be on its way: the calls above ran beside the bar's output.
+    QString err;
+    QTRY_VERIFY_WITH_TIMEOUT((err += QString::fromUtf8(bar.copy.process().readAllStandardError()))
+                                 .contains(QStringLiteral("desktop's search")),
+                             10000);
+    const QStringList lines =
+        err.split(u'\n', Qt::SkipEmptyParts).filter(QStringLiteral("desktop's search"));
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines[0].contains(QStringLiteral("taken")), qPrintable(lines[0]));
 }
