@@ -7,7 +7,7 @@ DockingRule::State DockingRule::stateAt(int top, bool hidden)
     // A hidden side bar stands at the top edge, whatever it covered before.
     if (hidden)
         return State::Hidden;
-    return top > kDockDistance ? State::Undocked : State::Shown;
+    return docksAt(top) ? State::Shown : State::Undocked;
 }
 
 DockingRule::Move DockingRule::decide(int top, bool hidden, bool pointerOver)

@@ -29,6 +29,8 @@ public:
 
     // `top` is measured from the top edge of the side bar's monitor; `hidden` tells whether the
     // side bar is shrunk to its strip now.
+    // Whether a side bar in sight with its top edge there is docked.
+    static bool docksAt(int top) { return top <= kDockDistance; }
     static State stateAt(int top, bool hidden);
     static Move decide(int top, bool hidden, bool pointerOver);
 };

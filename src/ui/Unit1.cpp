@@ -3,7 +3,6 @@
 #include "favorites/FavoritesCategory.h"
 #include "favorites/FolderTree.h"
 #include "model/Node.h"
-#include "platform/WindowServer.h"
 #include "storage/Backup.h"
 #include "storage/DataFiles.h"
 #include "ui/ErrorBoxText.h"
@@ -26,8 +25,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMoveEvent>
-#include <QScreen>
 #include <QSessionManager>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -41,9 +38,6 @@ namespace linkbar::ui {
 namespace {
 
 const char kSaveQuestion[] = "退出时保存 e 址列表吗?";
-// When, after the first show, the window system's idea of the position is compared with the
-// program's.
-constexpr int kPositionChecksMs[] = {300, 1500};
 // Data files someone else changed since the load; their names follow.
 const char kChangedQuestion[] = "数据文件在读入以后被别的程序改过：\n%1\n\n要怎样保存?";
 // Where the book went when both were kept; the paths follow.
@@ -91,9 +85,6 @@ Tlinkbarfrm::Tlinkbarfrm(const SideBarServices& services, QWidget* parent)
     // to, and some never do. Hidden at the top edge it is a strip inside the screen
     // (Unit1Docking.cpp), which every manager allows.
     winId();
-    // Every position the window system reports reaches the native window, also one that is
-    // the same as the position asked for.
-    windowHandle()->installEventFilter(this);
     new ModalFocusReturn(this);
 
     ImageList1 = ImageLists::treeImages();
@@ -113,23 +104,11 @@ Tlinkbarfrm::Tlinkbarfrm(const SideBarServices& services, QWidget* parent)
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(kPollInterval);
     connect(Timer1, &QTimer::timeout, this, &Tlinkbarfrm::Timer1Timer);
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
-    Timer2->setInterval(kPollInterval);
     connect(Timer2, &QTimer::timeout, this, &Tlinkbarfrm::Timer2Timer);
-    m_place.check = new QTimer(this);
-    m_place.check->setSingleShot(true);
-    connect(m_place.check, &QTimer::timeout, this, &Tlinkbarfrm::checkPosition);
-    m_hold.timeout = new QTimer(this);
-    m_hold.timeout->setSingleShot(true);
-    connect(m_hold.timeout, &QTimer::timeout, this, [this] {
-        // The pointer did not come: docking goes on as before; once it came, its leaving ends
-        // the hold.
-        if (!m_hold.pointerCame)
-            endHold();
-    });
+    m_docking = new SideBarDocking({this, Panel1, Panel2, ToolBar1, Panel3, Timer1, Timer2});
 
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &Tlinkbarfrm::commitData);
 
@@ -154,19 +133,10 @@ void Tlinkbarfrm::setDialogs(TForm2* form2, TForm3* form3, TForm4* form4)
     Form4 = form4;
 }
 
-int Tlinkbarfrm::screenHeight() const
-{
-    // Before the first show the side bar belongs to the primary monitor, where it appears.
-    if (m_placed)
-        return monitorArea().height();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().height() : 0;
-}
-
 void Tlinkbarfrm::FormCreate()
 {
     FolderList.clear();
-    resize(kWidth, screenHeight() - kScreenMargin);
+    resize(kWidth, m_docking->screenHeight() - kScreenMargin);
     if (m_services.dataFolderIsNew && !anyDataFileIn(m_services.dataFolder)) {
         // The first start of an installed program: nothing to load, nothing to report, and
         // nothing a save could overwrite.
@@ -307,24 +277,9 @@ void Tlinkbarfrm::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     FormShow();
-    if (!m_placed) {
-        // Centred on the primary screen the first time, before it becomes visible.
-        m_placed = true;
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const QRect area = screen ? screen->geometry() : QRect();
-        const int left = std::max(0, (area.width() - width()) / 2);
-        const int top = std::max(0, (area.height() - height()) / 2);
-        move(area.left() + left, area.top() + top);
-        // The keys go to the side bar from the start.
+    // The keys go to the side bar from the start.
+    if (m_docking->placeAtFirstShow())
         takeFocus();
-        // Once the window manager has placed it, the window is where the program thinks. A
-        // manager places a new window in steps; a second look catches a late one. Where the
-        // window system keeps no position of its own there is nothing to wait for.
-        if (!platform::serverWindowPosition(windowHandle()))
-            m_place.known = true;
-        for (const int ms : kPositionChecksMs)
-            QTimer::singleShot(ms, this, &Tlinkbarfrm::checkPosition);
-    }
 }
 
 void Tlinkbarfrm::endEditForDrop()
@@ -431,12 +386,7 @@ bool Tlinkbarfrm::showTreeToolTip(QHelpEvent* event)
 
 bool Tlinkbarfrm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == windowHandle()) {
-        if (event->type() == QEvent::Move)
-            windowSystemMoved(static_cast<QMoveEvent*>(event)->pos());
-        else
-            windowSystemPointer(event);
-    } else if (watched == TreeView1) {
+    if (watched == TreeView1) {
         if (event->type() == QEvent::KeyPress)
             return TreeView1KeyDown(static_cast<QKeyEvent*>(event));
     } else if (watched == TreeView1->viewport()) {
@@ -474,7 +424,7 @@ bool Tlinkbarfrm::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::MouseButtonPress)
             Panel1MouseDown(static_cast<QMouseEvent*>(event));
         else if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease)
-            followTitleDrag(static_cast<QMouseEvent*>(event));
+            m_docking->titleDragged(static_cast<QMouseEvent*>(event));
     } else if (watched == Panel3) {
         if (event->type() == QEvent::MouseMove)
             Panel3MouseMove(static_cast<QMouseEvent*>(event));
@@ -482,6 +432,49 @@ bool Tlinkbarfrm::eventFilter(QObject* watched, QEvent* event)
             Panel3MouseUp(static_cast<QMouseEvent*>(event));
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// Docking and sizing: SideBarDocking holds the state and the rules.
+
+void Tlinkbarfrm::Timer1Timer()
+{
+    m_docking->watchTick();
+}
+
+void Tlinkbarfrm::Timer2Timer()
+{
+    m_docking->hideTick();
+}
+
+void Tlinkbarfrm::ToolButton6Click()
+{
+    m_docking->toggleWidth();
+}
+
+void Tlinkbarfrm::bringIntoView()
+{
+    m_docking->bringIntoView();
+    TreeView1->setFocus();
+}
+
+void Tlinkbarfrm::Panel1MouseDown(QMouseEvent* event)
+{
+    m_docking->titlePressed(event);
+}
+
+void Tlinkbarfrm::Panel3MouseMove(QMouseEvent* event)
+{
+    m_docking->bottomDragged(event);
+}
+
+void Tlinkbarfrm::Panel3MouseUp(QMouseEvent* event)
+{
+    m_docking->bottomReleased(event);
+}
+
+QString Tlinkbarfrm::TopLevelControlNameAt(const QPoint& screenPoint) const
+{
+    return SideBarDocking::windowNameAt(screenPoint);
 }
 
 } // namespace linkbar::ui

@@ -11,7 +11,7 @@
 #include "model/AddressBook.h"
 #include "model/UndoStack.h"
 #include "storage/DataFiles.h"
-#include "ui/DockingRule.h"
+#include "ui/SideBarDocking.h"
 #include "ui/SideBarServices.h"
 
 #include <QIcon>
@@ -59,13 +59,9 @@ class Tlinkbarfrm : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int kWidth = 152;
+    static constexpr int kWidth = SideBarDocking::kWidth;
     // The side bar is as tall as the screen less this.
-    static constexpr int kScreenMargin = 100;
-    // How often the pointer is watched while the side bar is docked: often enough to look
-    // immediate, and only a few times a second once nothing has changed for a while.
-    static constexpr int kPollInterval = 15;
-    static constexpr int kQuietPollInterval = 250;
+    static constexpr int kScreenMargin = SideBarDocking::kScreenMargin;
 
     // Runs the creation step: sets the height and loads the address book.
     explicit Tlinkbarfrm(const SideBarServices& services, QWidget* parent = nullptr);
@@ -163,7 +159,7 @@ public slots:
     void N21Click();
     void N22Click();
 
-    // Docking and sizing.
+    // Docking and sizing (SideBarDocking).
     void Timer1Timer();
     void Timer2Timer();
     void ToolButton6Click();
@@ -190,19 +186,19 @@ public:
     bool TreeView1DragOver(const QMimeData* mime, const QPoint& pos);
     bool TreeView1DragDrop(const QMimeData* mime, const QPoint& pos);
 
-    // Docking and sizing events.
+    // Docking and sizing events (SideBarDocking).
     void Panel1MouseDown(QMouseEvent* event);
     void Panel3MouseMove(QMouseEvent* event);
     void Panel3MouseUp(QMouseEvent* event);
     // The component name of the program's window under a screen point, or "" for none.
     QString TopLevelControlNameAt(const QPoint& screenPoint) const;
     // Docked and hidden: the side bar is shrunk to a strip at its monitor's top edge that shows
-    // its bottom 5 pixels.
-    bool hiddenAtTheEdge() const { return m_hidden; }
+    // its bottom rows (DockingRule::kVisibleWhenHidden).
+    bool hiddenAtTheEdge() const { return m_docking->hidden(); }
     // The side bar's height, also while it is hidden.
-    int barHeight() const;
+    int barHeight() const { return m_docking->barHeight(); }
     // The monitor the side bar docks on: the one that holds its top edge.
-    QRect monitorArea() const;
+    QRect monitorArea() const { return m_docking->monitorArea(); }
 
     // Imports the browser profile or bookmark file at `path` without a question, as a later
     // start asks (Unit1Browsers.cpp). The file is read in the background and put into the book
@@ -217,9 +213,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -227,7 +220,6 @@ private:
     void commitData(QSessionManager& manager);
     // Saves the book beside data files someone else changed, and says where.
     bool saveAside();
-    int screenHeight() const;
     void singleExpand(const QItemSelection& selected, const QItemSelection& deselected);
     bool showTreeToolTip(QHelpEvent* event);
     void showPopupMenu(const QPoint& globalPos);
@@ -242,7 +234,6 @@ private:
     std::unique_ptr<TreeModel> m_model; // destroyed before the book it presents
     TreeFilter* m_treeFilter = nullptr;
     QStringList FolderList;
-    bool m_placed = false;        // centred on the screen at the first show
     bool m_sessionEnding = false; // the log-out question was answered: close without asking
     bool m_endedBySignal = false; // ended without a question, the changes in the recovery file
     SideBarRecovery* m_recovery = nullptr;
@@ -267,74 +258,8 @@ private:
     // The tree's row at a point of its viewport, counted across the whole width of the row.
     QModelIndex treeRowAt(const QPoint& pos) const;
 
-    // Docking, moving and sizing (Unit1Docking.cpp).
-    // Moves and the release of the title strip while it drags the window itself.
-    void followTitleDrag(QMouseEvent* event);
-    // The lowest height that still shows the title strip, the tool bar and the bottom strip.
-    int smallestHeight() const;
-    // Where the window is: its top edge as the window system reports it, and its rectangle.
-    int windowTop() const;
-    QRect windowRect() const;
-    bool pointerOver(const QPoint& pointer) const;
-    void applyDocking(DockingRule::Move decision, const QRect& monitor);
-    // Shrinks the side bar to its strip at `edge`, or gives it back its height with its top at
-    // `top`.
-    void hideToStrip(int edge);
-    void showFromStrip(int top);
-    // Makes the window system's idea of where the window is the program's own, where they differ.
-    void checkPosition();
-    void windowSystemMoved(const QPoint& pos);
-    void windowSystemPointer(QEvent* event);
-    // The pointer's position, in the pixel it lies in.
-    QPoint pointerPosition() const;
-    // Back to watching closely, from now on.
-    void watchPointerClosely();
-    void endHold();
-    // A drag by the title strip.
-    struct TitleDrag
-    {
-        Qt::MouseButton button = Qt::NoButton; // the button dragging, none between drags
-        QPoint start;                          // where the pointer was pressed
-        QPoint offset;                         // pointer position less the window's
-        bool systemMove = false;               // the window manager was asked to move it
-    };
-    TitleDrag m_titleDrag;
-    // Where the window system has the window. A move the program asks for is only a request: a
-    // window manager may place the window elsewhere, or leave it where it is.
-    struct WindowPlace
-    {
-        std::optional<int> reportedTop; // the top edge as the window system last reported it
-        // The native window's position is worth reading: the window system has answered a
-        // look at it (checkPosition), or keeps no position apart from the toolkit's. Before
-        // that, a window manager that is still placing the new window may have left it at 0, 0.
-        bool known = false;
-        QTimer* check = nullptr; // the next look
-        int fixes = 0;           // in a row, since the last docking move
-    };
-    WindowPlace m_place;
-    // The pointer watch (Timer1): the pointer as the window system last reported it inside the
-    // side bar, to a fraction of a pixel (nothing once it has left); ticks in a row that found
-    // nothing changed, and what the last one found.
-    struct PointerWatch
-    {
-        std::optional<QPointF> inside;
-        int quietTicks = 0;
-        bool wasOver = false;
-        int lastTop = 0;
-    };
-    PointerWatch m_watch;
-    // Docked at the edge.
-    bool m_hidden = false; // shrunk to the strip at the top edge
-    int m_shownHeight = 0; // the height to give back when it shows again
-    // Brought into view by a later start: held there until the pointer has come and gone, or
-    // until the hold times out without it.
-    struct Hold
-    {
-        bool on = false;
-        bool pointerCame = false;
-        QTimer* timeout = nullptr;
-    };
-    Hold m_hold;
+    // Docking, moving and sizing.
+    SideBarDocking* m_docking = nullptr;
 
     // Drags and drops (Unit1Drops.cpp).
     // How far a drop goes: whether it would be taken there, or taking it. Taken after the drag,

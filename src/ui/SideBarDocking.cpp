@@ -6,7 +6,7 @@
 // showing the side bar's bottom 5 pixels (the bottom strip); nothing is placed off the screen,
 // which window managers would not all allow, and it works as well on a monitor below another.
 // When the pointer touches that strip, the side bar drops back to the top edge at full height.
-#include "ui/Unit1.h"
+#include "ui/SideBarDocking.h"
 
 #include "platform/WindowServer.h"
 #include "ui/StripCaptions.h"
@@ -16,12 +16,11 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QScreen>
 #include <QTimer>
-#include <QTreeView>
-#include <QVBoxLayout>
 #include <QWindow>
 #include <QtMath>
 #include <algorithm>
@@ -32,7 +31,7 @@ namespace {
 
 // Below this height the bottom strip no longer changes the height.
 constexpr int kSmallestDragHeight = 80;
-constexpr int kWideWidth = 2 * Tlinkbarfrm::kWidth;
+constexpr int kWideWidth = 2 * SideBarDocking::kWidth;
 // Ticks without a change before the watch slows down.
 constexpr int kTicksBeforeQuiet = 10;
 // How far the pointer may move with the button held before a move the window manager
@@ -46,36 +45,70 @@ constexpr int kPositionCheckMs = 300;
 // How often in a row the position is put right before the program gives up on a manager that
 // keeps the window elsewhere than it says.
 constexpr int kMostPositionFixes = 3;
+// When, after the first show, the window system's idea of the position is compared with the
+// program's.
+constexpr int kPositionChecksMs[] = {300, 1500};
 
 const char kRestoreCaption[] = "右击恢复大小";
 
 } // namespace
 
-int Tlinkbarfrm::windowTop() const
+SideBarDocking::SideBarDocking(const Controls& controls)
+    : QObject(controls.window), m_controls(controls)
+{
+    QWidget* window = m_controls.window;
+    // Every position the window system reports reaches the native window, also one that is
+    // the same as the position asked for.
+    window->winId();
+    window->windowHandle()->installEventFilter(this);
+    window->installEventFilter(this);
+    m_controls.watch->setInterval(kPollInterval);
+    m_controls.hide->setInterval(kPollInterval);
+    m_place.check = new QTimer(this);
+    m_place.check->setSingleShot(true);
+    connect(m_place.check, &QTimer::timeout, this, &SideBarDocking::checkPosition);
+    m_hold.timeout = new QTimer(this);
+    m_hold.timeout->setSingleShot(true);
+    connect(m_hold.timeout, &QTimer::timeout, this, [this] {
+        // The pointer did not come: docking goes on as before; once it came, its leaving ends
+        // the hold.
+        if (!m_hold.pointerCame)
+            endHold();
+    });
+}
+
+int SideBarDocking::windowTop() const
 {
     // The native window's position is the one the window system last reported.
-    if (const QWindow* handle = windowHandle(); handle && m_place.known)
+    if (const QWindow* handle = m_controls.window->windowHandle(); handle && m_place.known)
         return handle->y();
-    return m_place.reportedTop.value_or(y());
+    return m_place.reportedTop.value_or(m_controls.window->y());
 }
 
-QRect Tlinkbarfrm::windowRect() const
+int SideBarDocking::topOn(const QRect& monitor) const
 {
-    return QRect(QPoint(x(), windowTop()), frameGeometry().size());
+    return windowTop() - monitor.top();
 }
 
-bool Tlinkbarfrm::pointerOver(const QPoint& pointer) const
+QRect SideBarDocking::windowRect() const
+{
+    return QRect(QPoint(m_controls.window->x(), windowTop()),
+                 m_controls.window->frameGeometry().size());
+}
+
+bool SideBarDocking::pointerOver(const QPoint& pointer) const
 {
     // Only a point inside the side bar's rectangle can be over it: the look-up of the window
     // under the pointer is needed for those alone.
-    return windowRect().contains(pointer) && TopLevelControlNameAt(pointer) == objectName();
+    return windowRect().contains(pointer) &&
+           windowNameAt(pointer) == m_controls.window->objectName();
 }
 
-QRect Tlinkbarfrm::monitorArea() const
+QRect SideBarDocking::monitorArea() const
 {
     // The monitor under the middle of the top edge; above every monitor, the highest one that
     // spans that column; beside them all, the primary one.
-    const QPoint top(x() + width() / 2, windowTop());
+    const QPoint top(m_controls.window->x() + m_controls.window->width() / 2, windowTop());
     const QList<QScreen*> screens = QGuiApplication::screens();
     const QScreen* best = nullptr;
     for (const QScreen* screen : screens) {
@@ -92,12 +125,21 @@ QRect Tlinkbarfrm::monitorArea() const
     return best ? best->geometry() : QRect();
 }
 
-int Tlinkbarfrm::barHeight() const
+int SideBarDocking::screenHeight() const
 {
-    return m_hidden ? m_shownHeight : height();
+    // Before the first show the side bar belongs to the primary monitor, where it appears.
+    if (m_placed)
+        return monitorArea().height();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().height() : 0;
 }
 
-void Tlinkbarfrm::applyDocking(DockingRule::Move decision, const QRect& monitor)
+int SideBarDocking::barHeight() const
+{
+    return m_hidden ? m_shownHeight : m_controls.window->height();
+}
+
+void SideBarDocking::applyDocking(DockingRule::Move decision, const QRect& monitor)
 {
     switch (decision) {
     case DockingRule::Move::Show:
@@ -113,42 +155,46 @@ void Tlinkbarfrm::applyDocking(DockingRule::Move decision, const QRect& monitor)
     m_place.check->start(kPositionCheckMs);
 }
 
-void Tlinkbarfrm::hideToStrip(int edge)
+void SideBarDocking::hideToStrip(int edge)
 {
+    QWidget* window = m_controls.window;
     if (!m_hidden) {
-        m_shownHeight = height();
+        m_shownHeight = window->height();
         m_hidden = true;
         // The controls keep their places relative to the bottom edge: the strip shows the last
-        // 5 pixels of the side bar. The layout would squeeze them into the strip instead.
-        layout()->setEnabled(false);
+        // pixels of the side bar. The layout would squeeze them into the strip instead.
+        window->layout()->setEnabled(false);
         const int shift = DockingRule::kVisibleWhenHidden - m_shownHeight;
-        Panel1->move(0, shift);
-        Panel2->setGeometry(0, shift + Panel1->height(), width(), m_shownHeight - Panel1->height());
+        const int titleHeight = m_controls.title->height();
+        m_controls.title->move(0, shift);
+        m_controls.body->setGeometry(0, shift + titleHeight, window->width(),
+                                     m_shownHeight - titleHeight);
         // Up to the edge first, then shrink: xfwm4 puts a window that asks to move and shrink to
         // a few pixels at once some 20 screen pixels below the edge.
         if (windowTop() != edge)
-            move(x(), edge);
+            window->move(window->x(), edge);
     }
-    setGeometry(x(), edge, width(), DockingRule::kVisibleWhenHidden);
+    window->setGeometry(window->x(), edge, window->width(), DockingRule::kVisibleWhenHidden);
 }
 
-void Tlinkbarfrm::showFromStrip(int top)
+void SideBarDocking::showFromStrip(int top)
 {
+    QWidget* window = m_controls.window;
     if (m_hidden) {
         m_hidden = false;
-        setGeometry(x(), top, width(), m_shownHeight);
-        layout()->setEnabled(true);
+        window->setGeometry(window->x(), top, window->width(), m_shownHeight);
+        window->layout()->setEnabled(true);
         // The layout's own record says nothing changed since it last placed the controls.
-        layout()->invalidate();
-        layout()->activate();
+        window->layout()->invalidate();
+        window->layout()->activate();
     } else {
-        move(x(), top);
+        window->move(window->x(), top);
     }
 }
 
-void Tlinkbarfrm::checkPosition()
+void SideBarDocking::checkPosition()
 {
-    QWindow* handle = windowHandle();
+    QWindow* handle = m_controls.window->windowHandle();
     if (m_titleDrag.button != Qt::NoButton && !m_titleDrag.systemMove) {
         // While the title strip drags, the server answers each move a little later than it was
         // asked for: a look then would take the drag back. The look waits for the release.
@@ -157,7 +203,7 @@ void Tlinkbarfrm::checkPosition()
     }
     const std::optional<QPoint> server = platform::serverWindowPosition(handle);
     m_place.known = true;
-    if (!server || (*server == pos() && *server == handle->position()))
+    if (!server || (*server == m_controls.window->pos() && *server == handle->position()))
         return;
     // A window manager moved the window without telling the toolkit, which goes on reckoning
     // from where it thinks the window is (drops, the pointer watch and the menu all do). One
@@ -165,13 +211,37 @@ void Tlinkbarfrm::checkPosition()
     m_place.reportedTop = server->y();
     handle->setPosition(*server + QPoint(0, 1));
     handle->setPosition(*server);
-    move(*server);
+    m_controls.window->move(*server);
     // The answer comes later: a look then makes sure it came.
     if (++m_place.fixes < kMostPositionFixes)
         m_place.check->start(kPositionCheckMs);
 }
 
-void Tlinkbarfrm::windowSystemPointer(QEvent* event)
+bool SideBarDocking::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_controls.window->windowHandle()) {
+        if (event->type() == QEvent::Move)
+            windowSystemMoved(static_cast<QMoveEvent*>(event)->pos());
+        else
+            windowSystemPointer(event);
+    } else if (watched == m_controls.window) {
+        switch (event->type()) {
+        case QEvent::Enter:
+        case QEvent::Leave:
+            pointerCrossed();
+            break;
+        case QEvent::Move:
+            // Wherever it went, the next tick decides whether it docks there.
+            watchPointerClosely();
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void SideBarDocking::windowSystemPointer(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::Enter:
@@ -186,7 +256,7 @@ void Tlinkbarfrm::windowSystemPointer(QEvent* event)
     }
 }
 
-QPoint Tlinkbarfrm::pointerPosition() const
+QPoint SideBarDocking::pointerPosition() const
 {
     // Positions are whole pixels, rounded from the screen's own: on a screen of two screen
     // pixels to the pixel, the last screen row of the hidden side bar's strip lies at 4.5
@@ -198,8 +268,10 @@ QPoint Tlinkbarfrm::pointerPosition() const
     return rounded;
 }
 
-void Tlinkbarfrm::Timer1Timer()
+void SideBarDocking::watchTick()
 {
+    QTimer* watch = m_controls.watch;
+    QTimer* hide = m_controls.hide;
     const bool reallyOver = pointerOver(pointerPosition());
     if (m_hold.on) {
         if (reallyOver)
@@ -210,114 +282,121 @@ void Tlinkbarfrm::Timer1Timer()
     // Held in view, the side bar counts the pointer as over it.
     const bool over = reallyOver || m_hold.on;
     const QRect monitor = monitorArea();
-    int top = windowTop() - monitor.top();
+    int top = topOn(monitor);
     if (m_hidden && top != 0) {
         // Something else moved the strip away from the edge: the side bar unfolds where it is.
         showFromStrip(windowTop());
-        top = windowTop() - monitor.top();
+        top = topOn(monitor);
     }
     const DockingRule::State state = DockingRule::stateAt(top, m_hidden);
     if (over) {
-        Timer2->stop();
+        hide->stop();
         applyDocking(DockingRule::decide(top, m_hidden, true), monitor);
-    } else if (!Timer2->isActive() && state != DockingRule::State::Hidden) {
-        // A running Timer2 keeps its own schedule; a hidden side bar gives it nothing to do.
-        Timer2->start();
+    } else if (!hide->isActive() && state != DockingRule::State::Hidden) {
+        // A running hiding timer keeps its own schedule; a hidden side bar gives it nothing to
+        // do.
+        hide->start();
     }
     if (state == DockingRule::State::Undocked) {
-        // Undocked, no tick can change anything until the window moves again (moveEvent).
-        Timer1->stop();
-        Timer2->stop();
+        // Undocked, no tick can change anything until the window moves again.
+        watch->stop();
+        hide->stop();
         return;
     }
     // Docked and settled (hidden with the pointer away, or shown with the pointer on it): the
     // window system's enter and leave events wake the watch, and a slow tick catches whatever
     // such an event may miss.
-    const bool settled = over == m_watch.wasOver && top == m_watch.lastTop && !Timer2->isActive();
+    const bool settled = over == m_watch.wasOver && top == m_watch.lastTop && !hide->isActive();
     m_watch.wasOver = over;
     m_watch.lastTop = top;
     if (!settled)
         watchPointerClosely();
     else if (++m_watch.quietTicks == kTicksBeforeQuiet)
-        Timer1->setInterval(kQuietPollInterval);
+        watch->setInterval(kQuietPollInterval);
 }
 
-void Tlinkbarfrm::bringIntoView()
+void SideBarDocking::hideTick()
 {
-    show();
-    raise();
     const QRect monitor = monitorArea();
-    if (windowTop() - monitor.top() <= DockingRule::kDockDistance) {
+    if (!m_hold.on)
+        applyDocking(DockingRule::decide(topOn(monitor), m_hidden, false), monitor);
+    // Hidden now, or undocked: further ticks would change nothing until the watch finds the
+    // side bar somewhere else.
+    m_controls.hide->stop();
+}
+
+bool SideBarDocking::placeAtFirstShow()
+{
+    if (m_placed)
+        return false;
+    // Centred on the primary screen the first time, before it becomes visible.
+    m_placed = true;
+    QWidget* window = m_controls.window;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : QRect();
+    const int left = std::max(0, (area.width() - window->width()) / 2);
+    const int top = std::max(0, (area.height() - window->height()) / 2);
+    window->move(area.left() + left, area.top() + top);
+    // Once the window manager has placed it, the window is where the program thinks. A
+    // manager places a new window in steps; a second look catches a late one. Where the
+    // window system keeps no position of its own there is nothing to wait for.
+    if (!platform::serverWindowPosition(window->windowHandle()))
+        m_place.known = true;
+    for (const int ms : kPositionChecksMs)
+        QTimer::singleShot(ms, this, &SideBarDocking::checkPosition);
+    return true;
+}
+
+void SideBarDocking::bringIntoView()
+{
+    QWidget* window = m_controls.window;
+    window->show();
+    window->raise();
+    const QRect monitor = monitorArea();
+    if (DockingRule::docksAt(topOn(monitor))) {
         m_hold.on = true;
         m_hold.pointerCame = false;
         m_hold.timeout->start(kHoldMs);
-        Timer2->stop();
+        m_controls.hide->stop();
         applyDocking(DockingRule::Move::Show, monitor);
     }
-    if (!platform::activateForUser(windowHandle()))
-        activateWindow();
-    TreeView1->setFocus();
+    if (!platform::activateForUser(window->windowHandle()))
+        window->activateWindow();
     watchPointerClosely();
 }
 
-void Tlinkbarfrm::endHold()
+void SideBarDocking::endHold()
 {
     m_hold.on = false;
     m_hold.timeout->stop();
     watchPointerClosely();
 }
 
-void Tlinkbarfrm::watchPointerClosely()
+void SideBarDocking::watchPointerClosely()
 {
+    QTimer* watch = m_controls.watch;
     m_watch.quietTicks = 0;
-    if (Timer1->interval() != kPollInterval || !Timer1->isActive()) {
-        Timer1->setInterval(kPollInterval);
-        Timer1->start();
+    if (watch->interval() != kPollInterval || !watch->isActive()) {
+        watch->setInterval(kPollInterval);
+        watch->start();
     }
 }
 
-void Tlinkbarfrm::enterEvent(QEnterEvent* event)
+void SideBarDocking::pointerCrossed()
 {
-    QWidget::enterEvent(event);
-    if (windowTop() - monitorArea().top() <= DockingRule::kDockDistance) {
+    if (DockingRule::docksAt(topOn(monitorArea()))) {
         watchPointerClosely();
-        Timer1Timer();
+        watchTick();
     }
 }
 
-void Tlinkbarfrm::leaveEvent(QEvent* event)
-{
-    QWidget::leaveEvent(event);
-    if (windowTop() - monitorArea().top() <= DockingRule::kDockDistance) {
-        watchPointerClosely();
-        Timer1Timer();
-    }
-}
-
-void Tlinkbarfrm::Timer2Timer()
-{
-    const QRect monitor = monitorArea();
-    if (!m_hold.on)
-        applyDocking(DockingRule::decide(windowTop() - monitor.top(), m_hidden, false), monitor);
-    // Hidden now, or undocked: further ticks would change nothing until Timer1 finds the
-    // side bar somewhere else.
-    Timer2->stop();
-}
-
-void Tlinkbarfrm::moveEvent(QMoveEvent* event)
-{
-    QWidget::moveEvent(event);
-    // Wherever it went, the next tick decides whether it docks there.
-    watchPointerClosely();
-}
-
-void Tlinkbarfrm::windowSystemMoved(const QPoint& pos)
+void SideBarDocking::windowSystemMoved(const QPoint& pos)
 {
     m_place.reportedTop = pos.y();
     watchPointerClosely();
 }
 
-void Tlinkbarfrm::Panel1MouseDown(QMouseEvent* event)
+void SideBarDocking::titlePressed(QMouseEvent* event)
 {
     if (m_titleDrag.button != Qt::NoButton) {
         // A press while a drag is on: only a move the window manager carried out ends without
@@ -326,11 +405,12 @@ void Tlinkbarfrm::Panel1MouseDown(QMouseEvent* event)
             return;
         m_titleDrag.button = Qt::NoButton;
     }
+    QLabel* title = m_controls.title;
     m_titleDrag.button = event->button();
     m_titleDrag.start = event->globalPosition().toPoint();
     // Where the press landed inside the window, as the window system gives it along with the
     // press: right even while the window's own idea of its position lags behind.
-    m_titleDrag.offset = Panel1->mapTo(this, event->position().toPoint());
+    m_titleDrag.offset = title->mapTo(m_controls.window, event->position().toPoint());
     // The window manager's own move follows the left button only: it would wait for a release
     // of that button, whichever was pressed.
     // The manager starts its move from where the toolkit says the pointer went down, reckoned
@@ -338,16 +418,16 @@ void Tlinkbarfrm::Panel1MouseDown(QMouseEvent* event)
     // after the start, under some managers) the window would jump by its own distance from the
     // screen's corner. The title strip moves the window itself then; the manager's answer to
     // that move puts the idea right.
-    QWindow* handle = windowHandle();
+    QWindow* handle = m_controls.window->windowHandle();
     m_titleDrag.systemMove =
         event->button() == Qt::LeftButton && handle &&
         platform::serverWindowPosition(handle).value_or(handle->position()) == handle->position() &&
         handle->startSystemMove();
     if (!m_titleDrag.systemMove)
-        Panel1->grabMouse();
+        title->grabMouse();
 }
 
-void Tlinkbarfrm::followTitleDrag(QMouseEvent* event)
+void SideBarDocking::titleDragged(QMouseEvent* event)
 {
     if (m_titleDrag.button == Qt::NoButton)
         return;
@@ -361,58 +441,60 @@ void Tlinkbarfrm::followTitleDrag(QMouseEvent* event)
                 (pointer - m_titleDrag.start).manhattanLength() < kSystemMoveSlack)
                 return;
             m_titleDrag.systemMove = false;
-            Panel1->grabMouse();
+            m_controls.title->grabMouse();
         }
-        move(pointer - m_titleDrag.offset);
+        m_controls.window->move(pointer - m_titleDrag.offset);
     } else if (event->type() == QEvent::MouseButtonRelease &&
                event->button() == m_titleDrag.button) {
         m_titleDrag.button = Qt::NoButton;
         if (!m_titleDrag.systemMove)
-            Panel1->releaseMouse();
+            m_controls.title->releaseMouse();
         m_titleDrag.systemMove = false;
     }
 }
 
-int Tlinkbarfrm::smallestHeight() const
+int SideBarDocking::smallestHeight() const
 {
-    // The tree gives up all its room first.
-    return Panel1->minimumHeight() + 2 * Panel2->frameWidth() + ToolBar1->minimumHeight() +
-           Panel3->minimumHeight();
+    // The body gives up all its room but the tool bar's and the bottom strip's first.
+    return m_controls.title->minimumHeight() + 2 * m_controls.body->frameWidth() +
+           m_controls.toolBar->minimumHeight() + m_controls.bottom->minimumHeight();
 }
 
-void Tlinkbarfrm::Panel3MouseMove(QMouseEvent* event)
+void SideBarDocking::bottomDragged(QMouseEvent* event)
 {
     // While the left button is held the strip has the pointer to itself, and y is measured from
     // the strip's top edge wherever the pointer is: the bottom edge follows the pointer. The
     // hidden side bar shows first.
     if (m_hidden)
         return;
-    if ((event->buttons() & Qt::LeftButton) && height() >= kSmallestDragHeight) {
-        const int wanted = height() + qRound(event->position().y());
+    QWidget* window = m_controls.window;
+    if ((event->buttons() & Qt::LeftButton) && window->height() >= kSmallestDragHeight) {
+        const int wanted = window->height() + qRound(event->position().y());
         // One fast move can ask for any height, even none at all; the window keeps the bottom
         // strip in sight, so that a right click on it can always restore the height.
-        resize(width(), std::max(wanted, smallestHeight()));
+        window->resize(window->width(), std::max(wanted, smallestHeight()));
     }
-    if (height() < kSmallestDragHeight)
-        Panel3->setText(QString::fromUtf8(kRestoreCaption));
+    if (window->height() < kSmallestDragHeight)
+        m_controls.bottom->setText(QString::fromUtf8(kRestoreCaption));
 }
 
-void Tlinkbarfrm::Panel3MouseUp(QMouseEvent* event)
+void SideBarDocking::bottomReleased(QMouseEvent* event)
 {
     // A right press does not keep the pointer: the release counts over the strip only.
     if (m_hidden || event->button() != Qt::RightButton ||
-        !Panel3->rect().contains(event->position().toPoint()))
+        !m_controls.bottom->rect().contains(event->position().toPoint()))
         return;
-    resize(width(), screenHeight() - kScreenMargin);
-    Panel3->setText(QString::fromUtf8(kDragCaption));
+    m_controls.window->resize(m_controls.window->width(), screenHeight() - kScreenMargin);
+    m_controls.bottom->setText(QString::fromUtf8(kDragCaption));
 }
 
-void Tlinkbarfrm::ToolButton6Click()
+void SideBarDocking::toggleWidth()
 {
-    resize(width() == kWidth ? kWideWidth : kWidth, height());
+    QWidget* window = m_controls.window;
+    window->resize(window->width() == kWidth ? kWideWidth : kWidth, window->height());
 }
 
-QString Tlinkbarfrm::TopLevelControlNameAt(const QPoint& screenPoint) const
+QString SideBarDocking::windowNameAt(const QPoint& screenPoint)
 {
     // Only the program's own windows are found here: another program's window, or none, at the
     // point gives nothing. Menus and message boxes are windows of their own.
