@@ -114,6 +114,7 @@ Tlinkbarfrm::Tlinkbarfrm(const SideBarServices& services, QWidget* parent)
 
     FormCreate();
     m_recovery = new SideBarRecovery(m_book, *m_model, m_services, this);
+    m_favorites->setRecovery(m_recovery);
     m_recovery->start(m_onDisk);
 
     Timer1->start();
@@ -135,7 +136,6 @@ void Tlinkbarfrm::setDialogs(TForm2* form2, TForm3* form3, TForm4* form4)
 
 void Tlinkbarfrm::FormCreate()
 {
-    FolderList.clear();
     resize(kWidth, m_docking->screenHeight() - kScreenMargin);
     if (m_services.dataFolderIsNew && !anyDataFileIn(m_services.dataFolder)) {
         // The first start of an installed program: nothing to load, nothing to report, and
@@ -164,31 +164,19 @@ void Tlinkbarfrm::FormShow()
 {
     // linkbar.ini may name a browser as the category's source instead of the Favorites folder.
     // The category is rebuilt on every show: no change of the user's.
-    const SideBarRecovery::Quiet quiet(*m_recovery);
-    if (!rebuildFavoritesFromBrowser()) {
-        FolderList = favorites::CollectFavoritesFolders(m_services.favoritesFolder);
-        favoritesRebuilding();
-        favorites::RebuildFavoritesCategory(m_book, FolderList);
-    }
+    m_favorites->rebuild();
     if (Node* node = selectedNode())
         TreeView1->collapse(m_model->indexOf(node));
-}
-
-void Tlinkbarfrm::favoritesRebuilding()
-{
-    // The rebuild replaces the last node of the category's name; it is looked for only when
-    // there are steps to tell.
-    if (!m_undo.isEmpty())
-        m_undo.aboutToReplaceFirstCategory(
-            m_book.FindLastByText(favorites::favoritesCategoryName()));
 }
 
 bool Tlinkbarfrm::FormCloseQuery()
 {
     switch (m_services.messageBoxes->askYesNoCancel(this, QString::fromUtf8(kSaveQuestion))) {
     case MessageBoxes::Answer::Yes: {
-        // The Favorites category is saved as its source gives it, never as it was loaded.
-        finishBrowserFavorites();
+        // The imports later starts asked for are saved, and the Favorites category as its
+        // source gives it, never as it was loaded.
+        m_imports->finish();
+        m_favorites->finish();
         // Files someone else changed since the load are not overwritten without asking.
         const QStringList changed = storage::ChangedOnDisk(m_services.dataFolder, m_onDisk);
         if (!changed.isEmpty()) {
@@ -475,6 +463,51 @@ void Tlinkbarfrm::Panel3MouseUp(QMouseEvent* event)
 QString Tlinkbarfrm::TopLevelControlNameAt(const QPoint& screenPoint) const
 {
     return SideBarDocking::windowNameAt(screenPoint);
+}
+
+// Browsers' bookmarks: SideBarFavorites and SideBarImports hold the state and the rules.
+
+void Tlinkbarfrm::createBrowserMenu()
+{
+    SideBarFavorites::Context favorites;
+    favorites.services = &m_services;
+    favorites.book = &m_book;
+    favorites.undo = &m_undo;
+    favorites.window = this;
+    favorites.editArea = TreeView1->viewport();
+    favorites.refresh = [this] { FormShow(); };
+    favorites.rebuiltLater = [this] {
+        if (Node* node = selectedNode())
+            TreeView1->collapse(m_model->indexOf(node));
+    };
+    m_favorites = new SideBarFavorites(std::move(favorites));
+    PopupMenu1->insertMenu(N11, m_favorites->sourceMenu());
+
+    SideBarImports::Context imports;
+    imports.services = &m_services;
+    imports.book = &m_book;
+    imports.undo = &m_undo;
+    imports.window = this;
+    imports.showNode = [this](Node* node) { showAdded(node); };
+    m_imports = new SideBarImports(std::move(imports));
+    m_importCommand = new QAction(SideBarImports::commandCaption(), this);
+    m_importCommand->setObjectName(QStringLiteral("BrowserImport"));
+    connect(m_importCommand, &QAction::triggered, m_imports, &SideBarImports::importFromBrowser);
+    PopupMenu1->insertAction(N11, m_importCommand);
+}
+
+void Tlinkbarfrm::showAdded(Node* node)
+{
+    selectNode(node);
+    TreeView1->scrollTo(m_model->indexOf(node));
+}
+
+void Tlinkbarfrm::showImported(const AddressBook::AddResult& added)
+{
+    if (added.node != nullptr)
+        showAdded(added.node);
+    if (!added.status)
+        showException(added.status.message());
 }
 
 } // namespace linkbar::ui

@@ -5,13 +5,12 @@
 // answers a double click and Enter (TreeView1DblClick).
 #pragma once
 
-#include "browsers/BackgroundFavorites.h"
-#include "browsers/BackgroundImport.h"
-#include "browsers/BrowserImport.h"
 #include "model/AddressBook.h"
 #include "model/UndoStack.h"
 #include "storage/DataFiles.h"
 #include "ui/SideBarDocking.h"
+#include "ui/SideBarFavorites.h"
+#include "ui/SideBarImports.h"
 #include "ui/SideBarServices.h"
 
 #include <QIcon>
@@ -78,7 +77,7 @@ public:
     TreeFilter* treeFilter() const { return m_treeFilter; }
     const SideBarServices& services() const { return m_services; }
     // The Favorites folder and its sub-folders, as the last show step found them.
-    const QStringList& folderList() const { return FolderList; }
+    const QStringList& folderList() const { return m_favorites->folderList(); }
 
     // The tree's selected node, or nullptr when nothing is selected.
     Node* selectedNode() const;
@@ -201,13 +200,13 @@ public:
     QRect monitorArea() const { return m_docking->monitorArea(); }
 
     // Imports the browser profile or bookmark file at `path` without a question, as a later
-    // start asks (Unit1Browsers.cpp). The file is read in the background and put into the book
-    // when it has been read; `answer` then receives "imported N M" (imported, skipped as
-    // duplicates) or "failed " and the reason, before any box shows why an import failed.
-    void importForRequest(const QString& path,
-                          const std::function<void(const QByteArray&)>& answer);
+    // start asks (SideBarImports::importForRequest).
+    void importForRequest(const QString& path, const std::function<void(const QByteArray&)>& answer)
+    {
+        m_imports->importForRequest(path, answer);
+    }
     // The pop-up menu's "收藏夹来源" submenu and "从浏览器导入…" command.
-    QMenu* favoritesSourceMenu() const { return m_sourceMenu; }
+    QMenu* favoritesSourceMenu() const { return m_favorites->sourceMenu(); }
     QAction* browserImportCommand() const { return m_importCommand; }
 
 protected:
@@ -233,7 +232,6 @@ private:
     UndoStack m_undo{m_book};
     std::unique_ptr<TreeModel> m_model; // destroyed before the book it presents
     TreeFilter* m_treeFilter = nullptr;
-    QStringList FolderList;
     bool m_sessionEnding = false; // the log-out question was answered: close without asking
     bool m_endedBySignal = false; // ended without a question, the changes in the recovery file
     SideBarRecovery* m_recovery = nullptr;
@@ -253,8 +251,6 @@ private:
     // is none; the node a step touched is selected and shown.
     void undoStackChanged();
     void showStepTaken(Node* node);
-    // The Favorites category is about to be rebuilt: the undo steps learn which node goes.
-    void favoritesRebuilding();
     // The tree's row at a point of its viewport, counted across the whole width of the row.
     QModelIndex treeRowAt(const QPoint& pos) const;
 
@@ -291,30 +287,16 @@ private:
     void createDesktopMenu();
     void showDesktopStates();
 
-    // Browsers' bookmarks (Unit1Browsers.cpp).
+    // Browsers' bookmarks: the Favorites category's source and the imports. The submenu and
+    // the import command join the pop-up menu here, beside the rows of kCommands.
     void createBrowserMenu();
-    void fillSourceMenu();
-    void chooseFavoritesSource(const QString& source);
-    // The show step's rebuild when the Favorites category comes from a browser: starts reading
-    // the browser in the background; answers false when the category comes from the Favorites
-    // folder.
-    bool rebuildFavoritesFromBrowser();
-    // The reading's result arrived; it goes into the book as soon as nothing holds on to a node.
-    void browserFavoritesRead(browsers::BackgroundFavorites::Result result);
-    void applyBrowserFavorites();
-    // Before a save: the reading still running is waited for, and its result put in the book;
-    // so are the imports later starts asked for.
-    void finishBrowserFavorites();
-    void importRead(browsers::BackgroundImport::Result read,
-                    const std::function<void(const QByteArray&)>& answer);
-    void importFromBrowser();
+    // Selects a node the user has just added (an import's last category) and scrolls to it.
+    void showAdded(Node* node);
     // Shows what an import added (the last category it added, selected), or why it failed.
     void showImported(const AddressBook::AddResult& added);
-    QMenu* m_sourceMenu = nullptr;
+    SideBarFavorites* m_favorites = nullptr;
+    SideBarImports* m_imports = nullptr;
     QAction* m_importCommand = nullptr;
-    std::unique_ptr<browsers::BackgroundFavorites> m_browserFavorites;
-    std::unique_ptr<browsers::BackgroundImport> m_requestedImports;
-    std::optional<std::vector<std::pair<QByteArray, QByteArray>>> m_readFavorites;
 };
 
 } // namespace linkbar::ui
