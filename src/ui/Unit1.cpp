@@ -83,7 +83,7 @@ Tlinkbarfrm::Tlinkbarfrm(const SideBarServices& services, QWidget* parent)
     setAttribute(Qt::WA_QuitOnClose, true);
     // A tool window, not a dock: window managers give a dock the keyboard only when they choose
     // to, and some never do. Hidden at the top edge it is a strip inside the screen
-    // (Unit1Docking.cpp), which every manager allows.
+    // (SideBarDocking), which every manager allows.
     winId();
     new ModalFocusReturn(this);
 
@@ -386,7 +386,7 @@ bool Tlinkbarfrm::eventFilter(QObject* watched, QEvent* event)
         } else if (event->type() == QEvent::Drop) {
             endEditForDrop();
         }
-        if (treeDragEvent(event))
+        if (m_drops->treeEvent(event))
             return true;
         switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -502,12 +502,22 @@ void Tlinkbarfrm::showAdded(Node* node)
     TreeView1->scrollTo(m_model->indexOf(node));
 }
 
-void Tlinkbarfrm::showImported(const AddressBook::AddResult& added)
+void Tlinkbarfrm::setUpDrops()
 {
-    if (added.node != nullptr)
-        showAdded(added.node);
-    if (!added.status)
-        showException(added.status.message());
+    SideBarDrops::Context drops;
+    drops.services = &m_services;
+    drops.book = &m_book;
+    drops.undo = &m_undo;
+    drops.tree = TreeView1;
+    drops.model = m_model.get();
+    drops.window = this;
+    drops.selectedNode = [this] { return selectedNode(); };
+    drops.selectNode = [this](Node* node) { selectNode(node); };
+    drops.rowAt = [this](const QPoint& pos) { return treeRowAt(pos); };
+    drops.addEntry = [this](Node* category, const QByteArray& name, const QByteArray& address,
+                            const char* what) { addEntry(category, name, address, what); };
+    drops.showNode = [this](Node* node) { showAdded(node); };
+    m_drops = new SideBarDrops(std::move(drops));
 }
 
 } // namespace linkbar::ui

@@ -9,6 +9,7 @@
 #include "model/UndoStack.h"
 #include "storage/DataFiles.h"
 #include "ui/SideBarDocking.h"
+#include "ui/SideBarDrops.h"
 #include "ui/SideBarFavorites.h"
 #include "ui/SideBarImports.h"
 #include "ui/SideBarServices.h"
@@ -178,12 +179,18 @@ public:
     // The user ended an in-place edit with `text`; answers whether the text was taken.
     bool TreeView1Edited(Node* node, const QString& text);
 
-    // Drags and drops on the tree (Unit1Drops.cpp), at a point of the tree's viewport. A link
+    // Drags and drops on the tree (SideBarDrops), at a point of the tree's viewport. A link
     // becomes an entry of the category there, a node of this tree moves there, a bookmark file
     // is imported after a question. DragOver answers whether a drop there would be taken;
     // DragDrop takes it and answers whether it was taken.
-    bool TreeView1DragOver(const QMimeData* mime, const QPoint& pos);
-    bool TreeView1DragDrop(const QMimeData* mime, const QPoint& pos);
+    bool TreeView1DragOver(const QMimeData* mime, const QPoint& pos)
+    {
+        return m_drops->wouldTake(mime, pos);
+    }
+    bool TreeView1DragDrop(const QMimeData* mime, const QPoint& pos)
+    {
+        return m_drops->take(mime, pos);
+    }
 
     // Docking and sizing events (SideBarDocking).
     void Panel1MouseDown(QMouseEvent* event);
@@ -257,30 +264,9 @@ private:
     // Docking, moving and sizing.
     SideBarDocking* m_docking = nullptr;
 
-    // Drags and drops (Unit1Drops.cpp).
-    // How far a drop goes: whether it would be taken there, or taking it. Taken after the drag,
-    // a question it asks waits until the drag has ended.
-    enum class DropStep { Check, Take, TakeAfterDrag };
+    // Drags and drops on the tree.
     void setUpDrops();
-    // The tree's drag and drop events; answers whether the event was handled.
-    bool treeDragEvent(QEvent* event);
-    void dragMoved(QDragMoveEvent* drag, bool entering);
-    void followDrag(const QPoint& pos);
-    void endDrag();
-    void dropped(QDropEvent* drop);
-    void showDropMark(const QMimeData* mime, const QPoint& pos, bool taken);
-    // Every drop goes through here, the dragged node, the bookmark file and the link alike.
-    bool dropOn(const QMimeData* mime, const QPoint& pos, DropStep step);
-    bool dropLink(const QMimeData* mime, const QPoint& pos, DropStep step);
-    bool dropNode(Node* node, const QPoint& pos, DropStep step);
-    bool dropBookmarkFile(const QString& path, DropStep step);
-    // The drag over the tree.
-    struct DropState
-    {
-        QFrame* mark = nullptr;      // where a drop would land
-        QPersistentModelIndex hover; // opened when a drag rests on it
-    };
-    DropState m_drop;
+    SideBarDrops* m_drops = nullptr;
 
     // The desktop's ways to the side bar (Unit1Desktop.cpp): the menu's check items show what
     // the desktop's settings hold each time the menu opens.
@@ -292,8 +278,6 @@ private:
     void createBrowserMenu();
     // Selects a node the user has just added (an import's last category) and scrolls to it.
     void showAdded(Node* node);
-    // Shows what an import added (the last category it added, selected), or why it failed.
-    void showImported(const AddressBook::AddResult& added);
     SideBarFavorites* m_favorites = nullptr;
     SideBarImports* m_imports = nullptr;
     QAction* m_importCommand = nullptr;

@@ -1,16 +1,19 @@
 // Drags and drops on the side bar's tree: a link dropped on a node becomes an entry of its
 // category, a node dragged within the tree moves, a browser's bookmark file is imported.
-#include "ui/Unit1.h"
+#include "ui/SideBarDrops.h"
 
 #include "bookmarks/BookmarkFile.h"
 #include "bookmarks/BookmarkImport.h"
 #include "bookmarks/LinkRule.h"
 #include "favorites/FavoritesCategory.h"
 #include "model/Node.h"
+#include "model/UndoStack.h"
 #include "platform/DiskFiles.h"
 #include "ui/DropRule.h"
 #include "ui/DroppedLink.h"
+#include "ui/ErrorBoxText.h"
 #include "ui/MessageBoxes.h"
+#include "ui/SideBarServices.h"
 #include "ui/TreeModel.h"
 
 #include <QDir>
@@ -103,14 +106,16 @@ bool isBookmarkCandidate(const QString& path)
 
 } // namespace
 
-void Tlinkbarfrm::setUpDrops()
+SideBarDrops::SideBarDrops(Context context) : QObject(context.window), m_context(std::move(context))
 {
-    m_model->setDragGuard([](const Node* node) { return !favorites::inFavoritesCategory(node); });
-    TreeView1->setDragDropMode(QAbstractItemView::DragDrop);
-    TreeView1->setDefaultDropAction(Qt::MoveAction);
+    QTreeView* tree = m_context.tree;
+    m_context.model->setDragGuard(
+        [](const Node* node) { return !favorites::inFavoritesCategory(node); });
+    tree->setDragDropMode(QAbstractItemView::DragDrop);
+    tree->setDefaultDropAction(Qt::MoveAction);
     // The side bar marks the place itself: its rules are not the tree's.
-    TreeView1->setDropIndicatorShown(false);
-    m_drop.mark = new QFrame(TreeView1->viewport());
+    tree->setDropIndicatorShown(false);
+    m_drop.mark = new QFrame(tree->viewport());
     m_drop.mark->setObjectName(QStringLiteral("DropMark"));
     m_drop.mark->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_drop.mark->setLineWidth(1);
@@ -118,21 +123,21 @@ void Tlinkbarfrm::setUpDrops()
     m_drop.mark->hide();
 }
 
-bool Tlinkbarfrm::TreeView1DragOver(const QMimeData* mime, const QPoint& pos)
+bool SideBarDrops::wouldTake(const QMimeData* mime, const QPoint& pos)
 {
     return dropOn(mime, pos, DropStep::Check);
 }
 
-bool Tlinkbarfrm::TreeView1DragDrop(const QMimeData* mime, const QPoint& pos)
+bool SideBarDrops::take(const QMimeData* mime, const QPoint& pos)
 {
     return dropOn(mime, pos, DropStep::Take);
 }
 
 // The one place that tells the kinds of drop apart: a node of this tree, a bookmark file, or a
 // link.
-bool Tlinkbarfrm::dropOn(const QMimeData* mime, const QPoint& pos, DropStep step)
+bool SideBarDrops::dropOn(const QMimeData* mime, const QPoint& pos, DropStep step)
 {
-    if (Node* node = m_model->draggedNode(mime))
+    if (Node* node = m_context.model->draggedNode(mime))
         return dropNode(node, pos, step);
     const QString file = droppedFile(mime);
     if (!file.isEmpty() && isBookmarkCandidate(file))
@@ -142,7 +147,7 @@ bool Tlinkbarfrm::dropOn(const QMimeData* mime, const QPoint& pos, DropStep step
 
 // A link becomes the last entry of the category at the drop point (the selected one below the
 // last row), just as the Add command adds one, and is selected.
-bool Tlinkbarfrm::dropLink(const QMimeData* mime, const QPoint& pos, DropStep step)
+bool SideBarDrops::dropLink(const QMimeData* mime, const QPoint& pos, DropStep step)
 {
     const std::optional<DroppedLink> link = DroppedLink::from(mime);
     if (!link)
@@ -150,43 +155,42 @@ bool Tlinkbarfrm::dropLink(const QMimeData* mime, const QPoint& pos, DropStep st
     const QByteArray address = bookmarks::linkAddress(link->url);
     if (address.isEmpty())
         return false;
-    const QModelIndex under = treeRowAt(pos);
-    Node* category =
-        DropRule::linkCategory(under.isValid() ? m_model->nodeAt(under) : selectedNode());
+    const QModelIndex under = m_context.rowAt(pos);
+    Node* category = DropRule::linkCategory(under.isValid() ? m_context.model->nodeAt(under)
+                                                            : m_context.selectedNode());
     if (category == nullptr)
         return false;
     if (step == DropStep::Check)
         return true;
 
-    selectNode(category);
-    TreeView1->expand(m_model->indexOf(category));
-    addEntry(category, bookmarks::linkName(link->title, address), address, kDropLinkStep);
+    m_context.selectNode(category);
+    m_context.tree->expand(m_context.model->indexOf(category));
+    m_context.addEntry(category, bookmarks::linkName(link->title, address), address, kDropLinkStep);
     return true;
 }
 
 // The node moves where DropRule says, keeping its subtree and its lines.
-bool Tlinkbarfrm::dropNode(Node* node, const QPoint& pos, DropStep step)
+bool SideBarDrops::dropNode(Node* node, const QPoint& pos, DropStep step)
 {
-    const RowSpot at = spotAt(TreeView1, treeRowAt(pos), pos);
+    const RowSpot at = spotAt(m_context.tree, m_context.rowAt(pos), pos);
     DropRule::Target target;
-    target.node = at.index.isValid() ? m_model->nodeAt(at.index) : nullptr;
+    target.node = at.index.isValid() ? m_context.model->nodeAt(at.index) : nullptr;
     target.spot = at.spot;
-    target.open = TreeView1->isExpanded(at.index);
+    target.open = m_context.tree->isExpanded(at.index);
     const std::optional<DropRule::Landing> landing =
-        DropRule::moveTo(node, target, m_book.categoryCount());
+        DropRule::moveTo(node, target, m_context.book->categoryCount());
     if (!landing)
         return false;
     if (step == DropStep::Check)
         return true;
 
     const Status moved =
-        m_undo.MoveNode(node, landing->parent, landing->row, QString::fromUtf8(kMoveStep));
+        m_context.undo->MoveNode(node, landing->parent, landing->row, QString::fromUtf8(kMoveStep));
     if (!moved) {
-        showException(moved.message());
+        showError(moved.message());
         return false;
     }
-    selectNode(node);
-    TreeView1->scrollTo(m_model->indexOf(node));
+    m_context.showNode(node);
     return true;
 }
 
@@ -289,9 +293,10 @@ QString importQuestion(const FileImport& read)
 // goes on repainting and docking while the file is read, and takes no other file until it is
 // done. Taken after the drag, the question waits until the drag has ended: the program it came
 // from is waiting for the drop's answer.
-bool Tlinkbarfrm::dropBookmarkFile(const QString& path, DropStep step)
+bool SideBarDrops::dropBookmarkFile(const QString& path, DropStep step)
 {
-    if (property(kImporting).toBool())
+    QWidget* window = m_context.window;
+    if (window->property(kImporting).toBool())
         return false;
     QFile file(path);
     if (!platform::DiskFiles::openRegular(file))
@@ -304,28 +309,40 @@ bool Tlinkbarfrm::dropBookmarkFile(const QString& path, DropStep step)
     }
     file.close();
 
-    setProperty(kImporting, true);
-    const std::shared_ptr<const FileImport> read = readWithProgress(this, path);
-    setProperty(kImporting, false);
+    window->setProperty(kImporting, true);
+    const std::shared_ptr<const FileImport> read = readWithProgress(window, path);
+    window->setProperty(kImporting, false);
     if (read == nullptr || !read->import || read->import->entryCount() == 0)
         return false;
-    if (m_services.messageBoxes->askYesNo(this, importQuestion(*read)) != MessageBoxes::Answer::Yes)
+    if (m_context.services->messageBoxes->askYesNo(window, importQuestion(*read)) !=
+        MessageBoxes::Answer::Yes)
         return false;
-    const int first = m_book.categoryCount();
-    const AddressBook::AddResult added = read->import->addTo(m_book);
-    m_undo.appended(nullptr, first, QString::fromUtf8(kImportFileStep));
-    showImported(added);
+    AddressBook& book = *m_context.book;
+    const int first = book.categoryCount();
+    const AddressBook::AddResult added = read->import->addTo(book);
+    m_context.undo->appended(nullptr, first, QString::fromUtf8(kImportFileStep));
+    if (added.node != nullptr)
+        m_context.showNode(added.node);
+    if (!added.status)
+        showError(added.status.message());
     return true;
 }
 
-void Tlinkbarfrm::showDropMark(const QMimeData* mime, const QPoint& pos, bool taken)
+void SideBarDrops::showError(const QString& message)
 {
-    const RowSpot at = spotAt(TreeView1, treeRowAt(pos), pos);
-    const bool moving = m_model->draggedNode(mime) != nullptr;
-    QWidget* viewport = TreeView1->viewport();
+    m_context.services->messageBoxes->showError(m_context.window, errorBoxText(message));
+}
+
+void SideBarDrops::showDropMark(const QMimeData* mime, const QPoint& pos, bool taken)
+{
+    QTreeView* tree = m_context.tree;
+    const TreeModel* model = m_context.model;
+    const RowSpot at = spotAt(tree, m_context.rowAt(pos), pos);
+    const bool moving = model->draggedNode(mime) != nullptr;
+    QWidget* viewport = tree->viewport();
     QRect mark;
     if (taken && at.index.isValid()) {
-        const QRect row = TreeView1->visualRect(at.index);
+        const QRect row = tree->visualRect(at.index);
         const int width = viewport->width();
         if (!moving || at.spot.place == DropRule::Place::On)
             mark = QRect(0, row.top(), width, row.height());
@@ -333,12 +350,12 @@ void Tlinkbarfrm::showDropMark(const QMimeData* mime, const QPoint& pos, bool ta
             mark = QRect(0, row.top() - 1, width, 2);
         else
             mark = QRect(0, row.bottom(), width, 2);
-    } else if (taken && moving && m_model->rowCount() > 0) {
+    } else if (taken && moving && model->rowCount() > 0) {
         // Below the last row: under the last row in sight.
-        QModelIndex last = m_model->index(m_model->rowCount() - 1, 0);
-        while (TreeView1->isExpanded(last) && m_model->rowCount(last) > 0)
-            last = m_model->index(m_model->rowCount(last) - 1, 0, last);
-        mark = QRect(0, TreeView1->visualRect(last).bottom(), viewport->width(), 2);
+        QModelIndex last = model->index(model->rowCount() - 1, 0);
+        while (tree->isExpanded(last) && model->rowCount(last) > 0)
+            last = model->index(model->rowCount(last) - 1, 0, last);
+        mark = QRect(0, tree->visualRect(last).bottom(), viewport->width(), 2);
     }
     if (mark.isNull()) {
         m_drop.mark->hide();
@@ -349,7 +366,7 @@ void Tlinkbarfrm::showDropMark(const QMimeData* mime, const QPoint& pos, bool ta
     m_drop.mark->raise();
 }
 
-bool Tlinkbarfrm::treeDragEvent(QEvent* event)
+bool SideBarDrops::treeEvent(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::DragEnter:
@@ -368,13 +385,13 @@ bool Tlinkbarfrm::treeDragEvent(QEvent* event)
     }
 }
 
-void Tlinkbarfrm::dragMoved(QDragMoveEvent* drag, bool entering)
+void SideBarDrops::dragMoved(QDragMoveEvent* drag, bool entering)
 {
     const QPoint pos = drag->position().toPoint();
     const QMimeData* mime = drag->mimeData();
     followDrag(pos);
-    const bool internal = m_model->draggedNode(mime) != nullptr;
-    const bool taken = TreeView1DragOver(mime, pos);
+    const bool internal = m_context.model->draggedNode(mime) != nullptr;
+    const bool taken = wouldTake(mime, pos);
     showDropMark(mime, pos, taken);
     // Taking a drag at all: a node of this tree, a link, a file; where it may land is told move
     // by move.
@@ -393,35 +410,36 @@ void Tlinkbarfrm::dragMoved(QDragMoveEvent* drag, bool entering)
         drag->setDropAction(Qt::IgnoreAction);
 }
 
-void Tlinkbarfrm::followDrag(const QPoint& pos)
+void SideBarDrops::followDrag(const QPoint& pos)
 {
     // Near an edge the tree scrolls; resting on a closed branch opens it.
-    QScrollBar* bar = TreeView1->verticalScrollBar();
+    QTreeView* tree = m_context.tree;
+    QScrollBar* bar = tree->verticalScrollBar();
     if (pos.y() < kScrollMargin)
         bar->setValue(bar->value() - bar->singleStep());
-    else if (pos.y() > TreeView1->viewport()->height() - kScrollMargin)
+    else if (pos.y() > tree->viewport()->height() - kScrollMargin)
         bar->setValue(bar->value() + bar->singleStep());
-    const QModelIndex under = TreeView1->indexAt(pos);
+    const QModelIndex under = tree->indexAt(pos);
     if (under == m_drop.hover)
         return;
     m_drop.hover = under;
     const QPersistentModelIndex rest = under;
     QTimer::singleShot(kOpenDelay, this, [this, rest] {
         if (rest.isValid() && rest == m_drop.hover)
-            TreeView1->expand(rest);
+            m_context.tree->expand(rest);
     });
 }
 
-void Tlinkbarfrm::endDrag()
+void SideBarDrops::endDrag()
 {
     m_drop.mark->hide();
     m_drop.hover = QPersistentModelIndex();
 }
 
-void Tlinkbarfrm::dropped(QDropEvent* drop)
+void SideBarDrops::dropped(QDropEvent* drop)
 {
     const QMimeData* mime = drop->mimeData();
-    const bool internal = m_model->draggedNode(mime) != nullptr;
+    const bool internal = m_context.model->draggedNode(mime) != nullptr;
     if (!dropOn(mime, drop->position().toPoint(), DropStep::TakeAfterDrag)) {
         drop->ignore();
         return;
