@@ -386,7 +386,8 @@ bool Tlinkbarfrm::eventFilter(QObject* watched, QEvent* event)
         } else if (event->type() == QEvent::Drop) {
             endEditForDrop();
         }
-        if (m_drops->treeEvent(event))
+        // The drops part is made after the tree, which sends events while it is set up.
+        if (m_drops != nullptr && m_drops->treeEvent(event))
             return true;
         switch (event->type()) {
         case QEvent::MouseButtonPress:

@@ -141,7 +141,8 @@ void TestSideBarDocking::heldInView()
     QTest::qWait(100);
     QVERIFY(!window.docking->hidden());
     QCursor::setPos(awayFromTheWindow());
-    QTRY_VERIFY(hiddenAtTheEdge(window, left));
+    // A watch too busy to see the pointer come leaves the hold to its time-out: later, no less.
+    QTRY_VERIFY_WITH_TIMEOUT(hiddenAtTheEdge(window, left), 10000);
 }
 
 // The bottom strip drags the height, a right click on it restores it, and the width toggles.
