@@ -120,12 +120,16 @@ Status BrowserImport::readSource(const QString& source, const std::vector<Browse
     if (!platform::DiskFiles::openRegular(file))
         return Status::failure(
             QStringLiteral("cannot read %1: not a regular file, or not readable").arg(shown));
-    if (file.size() > kLargestBookmarkFile)
+    QByteArray bytes;
+    switch (platform::DiskFiles::readWhole(file, kLargestBookmarkFile, bytes)) {
+    case platform::DiskFiles::WholeRead::Read:
+        break;
+    case platform::DiskFiles::WholeRead::TooLarge:
         return Status::failure(QStringLiteral("cannot read %1: too large").arg(shown));
-    // One byte more than the limit tells a file that grew meanwhile.
-    const QByteArray bytes = file.read(kLargestBookmarkFile + 1);
-    if (bytes.size() > kLargestBookmarkFile)
-        return Status::failure(QStringLiteral("cannot read %1: too large").arg(shown));
+    case platform::DiskFiles::WholeRead::Failed:
+        return Status::failure(
+            QStringLiteral("cannot read %1: not a regular file, or not readable").arg(shown));
+    }
     std::optional<bookmarks::BookmarkFile> parsed = bookmarks::BookmarkFile::parse(bytes);
     if (!parsed)
         return Status::failure(QStringLiteral("%1 is not a bookmark file").arg(shown));

@@ -4,6 +4,7 @@
 #include "browsers/BrowserProfile.h"
 #include "model/AddressBook.h"
 #include "model/Status.h"
+#include "platform/DiskFiles.h"
 
 #include <QString>
 #include <vector>
@@ -32,7 +33,7 @@ public:
         QString path;
     };
     // A larger bookmark file is not read.
-    static constexpr qint64 kLargestBookmarkFile = qint64{64} * 1024 * 1024;
+    static constexpr qint64 kLargestBookmarkFile = platform::DiskFiles::kLargestForeignFile;
 
     // Reads what `source` names: a browser key (its first profile among `profiles`), a profile
     // folder, a browser's bookmarks file (places.sqlite, Bookmarks) or a bookmark file. Should

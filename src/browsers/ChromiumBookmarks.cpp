@@ -25,9 +25,6 @@ const Root kRoots[] = {
     {"synced", "移动设备书签"},
 };
 
-// A file whose size says nothing is read in steps of this size.
-constexpr qint64 kReadStep = qint64{1} << 20;
-
 } // namespace
 
 Status ChromiumBookmarks::read(const QString& bookmarksFile, BrowserBookmarks& out)
@@ -39,19 +36,15 @@ Status ChromiumBookmarks::read(const QString& bookmarksFile, BrowserBookmarks& o
         return Status::failure(
             QStringLiteral("cannot read %1: not there, not a regular file or not readable")
                 .arg(shown));
-    if (file.size() > kLargestFile)
+    QByteArray json;
+    switch (platform::DiskFiles::readWhole(file, kLargestFile, json)) {
+    case platform::DiskFiles::WholeRead::Read:
+        break;
+    case platform::DiskFiles::WholeRead::TooLarge:
         return Status::failure(QStringLiteral("cannot read %1: too large").arg(shown));
-    // As much as the file says it holds, and one byte more to see whether it goes on: a file that
-    // is not what its size says (a device, a file still growing) is read on to the limit.
-    QByteArray json = file.read(std::min(file.size(), kLargestFile) + 1);
-    while (json.size() <= kLargestFile) {
-        const QByteArray more = file.read(std::min(kLargestFile + 1 - json.size(), kReadStep));
-        if (more.isEmpty())
-            break;
-        json += more;
+    case platform::DiskFiles::WholeRead::Failed:
+        return Status::failure(QStringLiteral("cannot read %1: not readable").arg(shown));
     }
-    if (json.size() > kLargestFile)
-        return Status::failure(QStringLiteral("cannot read %1: too large").arg(shown));
     if (out.isCancelled())
         return Status::success();
     Status parsed = parse(json, out);

@@ -2,6 +2,7 @@
 
 #include "browsers/BrowserBookmarks.h"
 #include "model/Status.h"
+#include "platform/DiskFiles.h"
 
 #include <QByteArray>
 #include <QString>
@@ -14,7 +15,7 @@ class ChromiumBookmarks
 {
 public:
     // A larger file is not read.
-    static constexpr qint64 kLargestFile = qint64{64} * 1024 * 1024;
+    static constexpr qint64 kLargestFile = platform::DiskFiles::kLargestForeignFile;
 
     // Appends the links of the bookmarks bar, the other bookmarks and the mobile bookmarks, in
     // that order, to `out`.

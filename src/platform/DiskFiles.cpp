@@ -1,6 +1,8 @@
 #include "platform/DiskFiles.h"
 
+#include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace linkbar::platform {
 
@@ -21,6 +23,34 @@ SystemDiskFiles g_system;
 DiskFiles::Service* g_service = &g_system;
 
 } // namespace
+
+DiskFiles::WholeRead DiskFiles::readWhole(QFile& file, qint64 cap, QByteArray& content)
+{
+    const qint64 size = file.size();
+    if (size > cap)
+        return WholeRead::TooLarge;
+    // One byte more than the file holds: a file that grew meanwhile shows here.
+    QByteArray data(qsizetype(size + 1), Qt::Uninitialized);
+    qsizetype used = 0;
+    for (;;) {
+        if (used == data.size()) {
+            if (used > cap)
+                return WholeRead::TooLarge;
+            data.resize(qsizetype(std::min<qint64>(qint64(used) * 2, cap + 1)));
+        }
+        const qint64 n = file.read(data.data() + used, data.size() - used);
+        if (n < 0)
+            return WholeRead::Failed;
+        if (n == 0)
+            break;
+        used += qsizetype(n);
+    }
+    if (used > cap)
+        return WholeRead::TooLarge;
+    data.truncate(used);
+    content = std::move(data);
+    return WholeRead::Read;
+}
 
 DiskFiles::Service& DiskFiles::system()
 {

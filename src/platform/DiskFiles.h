@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class QFile;
@@ -25,6 +26,19 @@ public:
     // Opens the file as openRegular does, but only a regular file of the user's own, and never
     // through a link in place of its name.
     static bool openOwnRegular(QFile& file);
+
+    // The most a file from outside that is read whole may hold (a bookmark file, a browser's
+    // Bookmarks file, a dropped file): far beyond any real one, and a bound on the memory
+    // reading it takes.
+    static constexpr qint64 kLargestForeignFile = qint64{64} * 1024 * 1024;
+    enum class WholeRead {
+        Read,     // `content` holds the whole file
+        TooLarge, // it holds more than the cap, or grew beyond it while it was read
+        Failed,   // reading failed
+    };
+    // Reads the whole of an open file, no more than `cap` bytes of it, also when it grows while
+    // it is read (its size is only where reading starts). `content` is left alone unless Read.
+    static WholeRead readWhole(QFile& file, qint64 cap, QByteArray& content);
 
     // Ends a file written through QSaveFile: waits until the disk holds its bytes, then gives it
     // its name (QSaveFile::commit). False when either failed; the name then keeps what it had.

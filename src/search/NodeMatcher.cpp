@@ -2,6 +2,7 @@
 
 #include "search/PinyinTable.h"
 
+#include <QtAlgorithms>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -164,7 +165,7 @@ bool NodeMatcher::spells(QByteArrayView name, const SearchQuery::Word& word,
                     break;
                 const std::uint16_t* end = PinyinTable::syllablesEnd(set);
                 for (std::uint64_t s = states; s != 0; s &= s - 1) {
-                    const int o = __builtin_ctzll(s);
+                    const int o = int(qCountTrailingZeroBits(s));
                     for (const std::uint16_t* id = PinyinTable::syllablesBegin(set); id != end;
                          ++id) {
                         const std::string_view syllable = PinyinTable::syllable(*id);
@@ -180,7 +181,7 @@ bool NodeMatcher::spells(QByteArrayView name, const SearchQuery::Word& word,
                 }
             } else if (isAlnum(b)) {
                 for (std::uint64_t s = states; s != 0; s &= s - 1) {
-                    const int o = __builtin_ctzll(s);
+                    const int o = int(qCountTrailingZeroBits(s));
                     if (o < m && w[o] == lower(b))
                         next |= std::uint64_t(1) << (o + 1);
                 }

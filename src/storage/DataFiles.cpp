@@ -37,33 +37,18 @@ QStringList dataFileNames()
 }
 
 // The whole of an open file, no more than `cap` bytes of it, also when it grows while it is
-// read.
+// read; a failure names the file.
 Status readOpened(QFile& file, const char* fileName, qint64 cap, QByteArray& content)
 {
-    const qint64 size = file.size();
-    if (size > cap)
+    switch (platform::DiskFiles::readWhole(file, cap, content)) {
+    case platform::DiskFiles::WholeRead::Read:
+        return Status::success();
+    case platform::DiskFiles::WholeRead::TooLarge:
         return Status::failure(tooLargeMessage(fileName));
-    // One byte more than the file holds: a file that grew meanwhile shows here.
-    QByteArray data(qsizetype(size + 1), Qt::Uninitialized);
-    qsizetype used = 0;
-    for (;;) {
-        if (used == data.size()) {
-            if (used > cap)
-                return Status::failure(tooLargeMessage(fileName));
-            data.resize(qsizetype(std::min<qint64>(qint64(used) * 2, cap + 1)));
-        }
-        const qint64 n = file.read(data.data() + used, data.size() - used);
-        if (n < 0)
-            return Status::failure(cannotOpenMessage(fileName));
-        if (n == 0)
-            break;
-        used += qsizetype(n);
+    case platform::DiskFiles::WholeRead::Failed:
+        break;
     }
-    if (used > cap)
-        return Status::failure(tooLargeMessage(fileName));
-    data.truncate(used);
-    content = std::move(data);
-    return Status::success();
+    return Status::failure(cannotOpenMessage(fileName));
 }
 
 // The whole file in memory, or a failure naming the file. Only a regular file is read, through

@@ -57,8 +57,6 @@ const char kImportFileStep[] = "导入书签";
 // Set on the side bar while a bookmark file is read.
 const char kImporting[] = "importingBookmarks";
 
-// A bookmark file larger than this is not read.
-constexpr qint64 kLargestBookmarkFile = qint64{64} * 1024 * 1024;
 // How long a drag rests on a closed category before it opens.
 constexpr int kOpenDelay = 700;
 // A drag this close to the tree's top or bottom edge scrolls it.
@@ -209,11 +207,10 @@ struct FileImport
 void readFile(const QString& path, FileImport& out)
 {
     QFile file(path);
-    if (!platform::DiskFiles::openRegular(file) || file.size() > kLargestBookmarkFile)
-        return;
-    // Room for the file as it is now and one byte more, which tells a file that grew since.
-    const QByteArray bytes = file.read(file.size() + 1);
-    if (bytes.size() > file.size())
+    QByteArray bytes;
+    if (!platform::DiskFiles::openRegular(file) ||
+        platform::DiskFiles::readWhole(file, platform::DiskFiles::kLargestForeignFile, bytes) !=
+            platform::DiskFiles::WholeRead::Read)
         return;
     const std::optional<bookmarks::BookmarkFile> parsed = bookmarks::BookmarkFile::parse(bytes);
     if (!parsed)
