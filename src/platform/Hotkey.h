@@ -8,6 +8,13 @@
 
 namespace linkbar::platform {
 
+// Whether `keys` names no combination: QKeyCombination() (an unknown key), or the zero that a
+// QKeySequence holds in its unused places.
+inline bool isNoKeys(QKeyCombination keys)
+{
+    return keys.toCombined() == 0 || keys.key() == Qt::Key_unknown;
+}
+
 // A key combination of the program's own: the window system hands it to the program whichever
 // program's window has the keyboard, for as long as the program holds it.
 class Hotkey

@@ -1,8 +1,11 @@
 #include "ui/HotkeyDialog.h"
 
+#include "platform/Hotkey.h"
+
 #include <QKeyEvent>
 #include <QKeySequenceEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace linkbar::ui {
@@ -15,6 +18,8 @@ const char kHint[] = "须含 Ctrl、Alt 或 Win 键；功能键 F1 至 F12 可�
 const char kOk[] = "确定";
 const char kClear[] = "清除";
 const char kCancel[] = "取消";
+// What the empty field shows.
+const char kNone[] = "（无）";
 
 constexpr int kWidth = 300;
 constexpr int kHeight = 118;
@@ -39,8 +44,8 @@ HotkeyDialog::HotkeyDialog(QKeyCombination keys, QWidget* parent)
     m_label = addControl<QLabel>("PromptLabel", 8, 10, kWidth - 16, 12);
     setLabelText(m_label, QString::fromUtf8(kPrompt));
     m_edit = addControl<QKeySequenceEdit>("KeyEdit", 8, 28, kWidth - 16, 22);
-    m_edit->setKeySequence(keys.toCombined() == 0 ? QKeySequence() : QKeySequence(keys));
     m_edit->installEventFilter(this);
+    setKeys(keys);
     m_hint = addControl<QLabel>("HintLabel", 8, 56, kWidth - 16, 12);
     setLabelText(m_hint, QString::fromUtf8(kHint));
     m_ok = addControl<QPushButton>("OkButton", kWidth - 176, kHeight - 33, 52, 25);
@@ -53,7 +58,7 @@ HotkeyDialog::HotkeyDialog(QKeyCombination keys, QWidget* parent)
     setCancelButton(m_cancel);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_clear, &QPushButton::clicked, this, [this] {
-        m_edit->clear();
+        setKeys(QKeyCombination());
         m_edit->setFocus();
     });
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -94,7 +99,7 @@ bool HotkeyDialog::editKey(QKeyEvent* event)
             return false;
         case Qt::Key_Backspace:
         case Qt::Key_Delete:
-            m_edit->clear();
+            setKeys(QKeyCombination());
             return true;
         default:
             break;
@@ -104,8 +109,16 @@ bool HotkeyDialog::editKey(QKeyEvent* event)
         return true;
     const bool functionKey = key >= Qt::Key_F1 && key <= Qt::Key_F35;
     if ((modifiers & kCommandModifiers) || functionKey)
-        m_edit->setKeySequence(QKeySequence(QKeyCombination(modifiers, Qt::Key(key))));
+        setKeys(QKeyCombination(modifiers, Qt::Key(key)));
     return true;
+}
+
+void HotkeyDialog::setKeys(QKeyCombination keys)
+{
+    m_edit->setKeySequence(platform::isNoKeys(keys) ? QKeySequence() : QKeySequence(keys));
+    // The field's own words are the toolkit's, in English.
+    if (auto* field = m_edit->findChild<QLineEdit*>())
+        field->setPlaceholderText(QString::fromUtf8(kNone));
 }
 
 } // namespace linkbar::ui

@@ -30,6 +30,7 @@ protected:
 
 private:
     bool editKey(QKeyEvent* event);
+    void setKeys(QKeyCombination keys);
 
     QLabel* m_label = nullptr;
     QKeySequenceEdit* m_edit = nullptr;

@@ -64,7 +64,7 @@ QKeyCombination HotkeySetting::keys() const
 void HotkeySetting::start()
 {
     const QKeyCombination keys = this->keys();
-    if (keys.toCombined() == 0 || !m_hotkey.available())
+    if (platform::isNoKeys(keys) || !m_hotkey.available())
         return;
     const Status held = m_hotkey.hold(keys);
     m_held = held.ok();
@@ -91,19 +91,19 @@ Status HotkeySetting::edit(QWidget* parent, MessageBoxes& boxes)
         const bool oldHeld = m_held && m_hotkey.hold(old).ok();
         QString message = cannotHold(chosen, held.message());
         if (chosen != old)
-            message += old.toCombined() == 0 ? QString::fromUtf8(kKeepsNone)
-                                             : QString::fromUtf8(kKeepsOld).arg(nameOf(old));
+            message += platform::isNoKeys(old) ? QString::fromUtf8(kKeepsNone)
+                                               : QString::fromUtf8(kKeepsOld).arg(nameOf(old));
         m_held = oldHeld;
         boxes.showNotice(parent, message);
         return Status::success();
     }
-    m_held = chosen.toCombined() != 0;
+    m_held = !platform::isNoKeys(chosen);
     if (chosen == old)
         return Status::success();
     const Status kept = keep(chosen);
     if (!kept) {
         // Held as the setting says, which is the old one still.
-        m_held = m_hotkey.hold(old).ok() && old.toCombined() != 0;
+        m_held = m_hotkey.hold(old).ok() && !platform::isNoKeys(old);
         return kept;
     }
     return Status::success();
@@ -114,7 +114,7 @@ Status HotkeySetting::keep(QKeyCombination keys)
     const QString path = QDir(m_dataFolder).filePath(QLatin1String(kSettingsFile));
     QSettings settings(path, QSettings::IniFormat);
     settings.setValue(QLatin1String(kKey),
-                      keys.toCombined() == 0
+                      platform::isNoKeys(keys)
                           ? QString()
                           : QKeySequence(keys).toString(QKeySequence::PortableText));
     settings.sync();

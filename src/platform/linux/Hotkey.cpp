@@ -214,9 +214,11 @@ public:
 
     Status hold(QKeyCombination keys)
     {
+        if (isNoKeys(keys))
+            keys = QKeyCombination();
         if (keys == m_keys)
             return Status::success();
-        if (keys.toCombined() == 0) {
+        if (isNoKeys(keys)) {
             if (m_held) {
                 ungrab(*m_held);
                 xcb_flush(m_connection);
@@ -331,7 +333,7 @@ bool DesktopHotkey::available() const
 
 Status DesktopHotkey::hold(QKeyCombination keys)
 {
-    if (keys.toCombined() != 0 && !available())
+    if (!isNoKeys(keys) && !available())
         return Status::failure(QString::fromUtf8(kNoDisplay));
     return m_grab->hold(keys);
 }

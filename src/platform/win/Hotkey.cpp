@@ -68,7 +68,7 @@ public:
     ~Grab() override
     {
         QCoreApplication::instance()->removeNativeEventFilter(this);
-        if (m_keys.toCombined() != 0)
+        if (!isNoKeys(m_keys))
             UnregisterHotKey(nullptr, kHotkeyId);
     }
     Grab(const Grab&) = delete;
@@ -76,9 +76,11 @@ public:
 
     Status hold(QKeyCombination keys)
     {
+        if (isNoKeys(keys))
+            keys = QKeyCombination();
         if (keys == m_keys)
             return Status::success();
-        if (keys.toCombined() == 0) {
+        if (isNoKeys(keys)) {
             UnregisterHotKey(nullptr, kHotkeyId);
             m_keys = keys;
             return Status::success();
