@@ -100,13 +100,12 @@ Status HotkeySetting::edit(QWidget* parent, MessageBoxes& boxes)
     m_held = !platform::isNoKeys(chosen);
     if (chosen == old)
         return Status::success();
-    const Status kept = keep(chosen);
+    Status kept = keep(chosen);
     if (!kept) {
         // Held as the setting says, which is the old one still.
         m_held = m_hotkey.hold(old).ok() && !platform::isNoKeys(old);
-        return kept;
     }
-    return Status::success();
+    return kept;
 }
 
 Status HotkeySetting::keep(QKeyCombination keys)
