@@ -5,6 +5,7 @@
 #include "platform/DisplaySession.h"
 #include "platform/FavoritesFolder.h"
 #include "platform/HelpViewer.h"
+#include "platform/Hotkey.h"
 #include "platform/LoginStart.h"
 #include "platform/ProgramFolder.h"
 #include "platform/StackLimit.h"
@@ -14,6 +15,7 @@
 #include "ui/DesktopScale.h"
 #include "ui/DesktopSearch.h"
 #include "ui/Fonts.h"
+#include "ui/HotkeySetting.h"
 #include "ui/SideBarServices.h"
 #include "ui/TreeFilter.h"
 #include "ui/Unit1.h"
@@ -86,6 +88,10 @@ int main(int argc, char** argv)
     // Only the installed program answers the desktop's search under the program's own name.
     linkbar::ui::DesktopSearch desktopSearch(services.dataFolder, !portable);
     services.desktopSearch = &desktopSearch;
+    // The side bar's own key combination, kept in linkbar.ini.
+    linkbar::platform::DesktopHotkey hotkey;
+    linkbar::ui::HotkeySetting hotkeySetting(services.dataFolder, hotkey);
+    services.hotkey = &hotkeySetting;
 
     // The side bar is the main window: closing it ends the program. The dialogs are created
     // once, hidden, and belong to it, so they stay above it and go with it.
@@ -108,6 +114,10 @@ int main(int argc, char** argv)
                      showSearch);
     QObject::connect(&desktopSearch, &linkbar::ui::DesktopSearch::searchRequested, &linkbarfrm,
                      showSearch);
+    // The key combination does what "--search" without a text does.
+    QObject::connect(&hotkeySetting, &linkbar::ui::HotkeySetting::pressed, &linkbarfrm,
+                     [showSearch] { showSearch(QString()); });
+    hotkeySetting.start();
     instance.importOnRequest(
         [&linkbarfrm](const QString& path, const linkbar::app::SingleInstance::Answer& answer) {
             linkbarfrm.importForRequest(path, answer);

@@ -13,6 +13,7 @@ class LoginStart;
 namespace linkbar::ui {
 
 class DesktopSearch;
+class HotkeySetting;
 class MessageBoxes;
 
 // What the side bar needs of the operating system, handed to it at construction.
@@ -43,6 +44,8 @@ struct SideBarServices
     // The desktop's search, handed the book when the side bar has loaded it; nullptr leaves
     // "在桌面搜索中显示" unavailable.
     DesktopSearch* desktopSearch = nullptr;
+    // The side bar's own key combination; nullptr leaves "快捷键…" unavailable.
+    HotkeySetting* hotkey = nullptr;
 };
 
 } // namespace linkbar::ui

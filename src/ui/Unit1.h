@@ -125,6 +125,7 @@ public:
     QAction* N20 = nullptr;
     QAction* N21 = nullptr;
     QAction* N22 = nullptr;
+    QAction* N23 = nullptr;
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
     QList<QIcon> ImageList1;
@@ -155,9 +156,11 @@ public slots:
     void N15Click();
     void TreeView1DblClick();
 
-    // The desktop (Unit1Desktop.cpp): starting at login, the desktop's search.
+    // The desktop (Unit1Desktop.cpp): starting at login, the desktop's search, the key
+    // combination.
     void N21Click();
     void N22Click();
+    void N23Click();
 
     // Docking and sizing (SideBarDocking).
     void Timer1Timer();

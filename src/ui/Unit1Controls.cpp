@@ -75,6 +75,7 @@ const Command kCommands[] = {
     {nullptr,          "N20", &Form::N20, nullptr,       nullptr,             -1, -1, nullptr,        "",       nullptr},
     {"desktop search", "N22", &Form::N22, nullptr,       nullptr,             -1, -1, "在桌面搜索中显示", "",   &Form::N22Click},
     {"start at login", "N21", &Form::N21, nullptr,       nullptr,             -1, -1, "登录时启动",   "",       &Form::N21Click},
+    {"hotkey",         "N23", &Form::N23, nullptr,       nullptr,             -1, -1, "快捷键…",      "",       &Form::N23Click},
     {nullptr,          "N10", &Form::N10, nullptr,       nullptr,             -1, -1, nullptr,        "",       nullptr},
     {"exit",           "N7",  &Form::N7,  nullptr,       nullptr,             -1, -1, "退出",         "",       &Form::N7Click},
     {"exit",           nullptr, nullptr,  "ToolButton5", &Form::ToolButton5,   5,  5, "退出",         "",       &Form::ToolButton5Click},

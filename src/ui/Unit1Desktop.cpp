@@ -1,10 +1,11 @@
-// The side bar's ways in from the desktop: starting at login, and the desktop's search. The work is
-// the services'; the side bar only shows their state in its menu's check items and hands the user's
-// choice on.
+// The side bar's ways in from the desktop: starting at login, the desktop's search and the key
+// combination. The work is the services'; the side bar only shows their state in its menu's check
+// items and hands the user's choice on.
 #include "ui/Unit1.h"
 
 #include "platform/LoginStart.h"
 #include "ui/DesktopSearch.h"
+#include "ui/HotkeySetting.h"
 
 #include <QAction>
 #include <QMenu>
@@ -17,6 +18,7 @@ void Tlinkbarfrm::createDesktopMenu()
     N21->setVisible(m_services.loginStart != nullptr);
     N22->setCheckable(true);
     N22->setVisible(m_services.desktopSearch != nullptr);
+    N23->setVisible(m_services.hotkey != nullptr);
     // The desktop's search answers from the book as loaded, and opens as the Open command does.
     if (m_services.desktopSearch != nullptr)
         m_services.desktopSearch->serve(m_book, *m_model, m_services.opener);
@@ -53,6 +55,16 @@ void Tlinkbarfrm::N22Click()
     showDesktopStates();
     if (!changed)
         showException(changed.message());
+}
+
+// The key combination: the setting's own dialog, or its word on where the desktop keeps one.
+void Tlinkbarfrm::N23Click()
+{
+    if (m_services.hotkey == nullptr)
+        return;
+    const Status kept = m_services.hotkey->edit(this, *m_services.messageBoxes);
+    if (!kept)
+        showException(kept.message());
 }
 
 } // namespace linkbar::ui

@@ -47,6 +47,10 @@ SideBarFixture::SideBarFixture(const SideBarOptions& options)
         desktopSearch = std::make_unique<linkbar::ui::DesktopSearch>(program.path(), false);
         services.desktopSearch = desktopSearch.get();
     }
+    if (options.withHotkey()) {
+        hotkeySetting = std::make_unique<linkbar::ui::HotkeySetting>(program.path(), hotkey);
+        services.hotkey = hotkeySetting.get();
+    }
     bar = std::make_unique<linkbar::ui::Tlinkbarfrm>(services);
     if (options.withDialogs()) {
         bar->setDialogs(new linkbar::ui::TForm2(bar.get()), new linkbar::ui::TForm3(bar.get()),

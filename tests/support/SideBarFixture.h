@@ -3,10 +3,12 @@
 #include "platform/LoginStart.h"
 #include "support/ModalDriver.h"
 #include "support/RecordingHelpViewer.h"
+#include "support/RecordingHotkey.h"
 #include "support/RecordingOpener.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/SideBarOptions.h"
 #include "ui/DesktopSearch.h"
+#include "ui/HotkeySetting.h"
 #include "ui/Unit1.h"
 
 #include <QModelIndex>
@@ -47,6 +49,9 @@ public:
     linkbar::platform::LoginStart loginStart{program.filePath(QStringLiteral("linkbar"))};
     // With SideBarOptions::desktopSearch() only.
     std::unique_ptr<linkbar::ui::DesktopSearch> desktopSearch;
+    // The combination the window system holds; its setting with SideBarOptions::hotkey() only.
+    RecordingHotkey hotkey;
+    std::unique_ptr<linkbar::ui::HotkeySetting> hotkeySetting;
     std::unique_ptr<linkbar::ui::Tlinkbarfrm> bar;
     QTreeView* tree = nullptr;
 

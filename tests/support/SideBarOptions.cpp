@@ -53,6 +53,12 @@ SideBarOptions& SideBarOptions::desktopSearch()
     return *this;
 }
 
+SideBarOptions& SideBarOptions::hotkey()
+{
+    m_hotkey = true;
+    return *this;
+}
+
 SideBarOptions& SideBarOptions::homeFolder(const QString& path)
 {
     m_home = path;

@@ -38,6 +38,8 @@ public:
     SideBarOptions& loadLimits(const linkbar::storage::LoadLimits& limits);
     // The side bar answers the desktop's search (a portable copy's) on the session bus.
     SideBarOptions& desktopSearch();
+    // The side bar has its own key combination ("快捷键…"), held by a RecordingHotkey.
+    SideBarOptions& hotkey();
 
     const std::optional<QByteArray>& treeFile() const { return m_treeFile; }
     const std::optional<QByteArray>& addressFile() const { return m_addressFile; }
@@ -49,6 +51,7 @@ public:
     const QString& home() const { return m_home; }
     const linkbar::storage::LoadLimits& limits() const { return m_limits; }
     bool withDesktopSearch() const { return m_desktopSearch; }
+    bool withHotkey() const { return m_hotkey; }
 
 private:
     std::optional<QByteArray> m_treeFile = kSmallTreeFile;
@@ -61,6 +64,7 @@ private:
     QString m_home;
     linkbar::storage::LoadLimits m_limits;
     bool m_desktopSearch = false;
+    bool m_hotkey = false;
 };
 
 } // namespace testsupport

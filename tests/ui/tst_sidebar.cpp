@@ -527,6 +527,7 @@ void TestSideBar::menuShortcuts()
                                     "-",
                                     "在桌面搜索中显示",
                                     "登录时启动",
+                                    "快捷键…",
                                     "-",
                                     "退出"}));
 

@@ -1,0 +1,269 @@
+// The real program in a real X server, reached by its own key combination: "快捷键…" in its menu
+// takes the combination, which then brings the docked, hidden side bar down with its filter open
+// while another program has the keyboard, and again after a restart. A combination that another
+// X client holds first is refused in a box, and the old one keeps working.
+#include "XSession.h"
+#include "support/DesktopBook.h"
+
+#include <QProcess>
+#include <QSettings>
+#include <QtTest>
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
+
+using namespace xsession;
+using testsupport::kDesktopAddressFile;
+using testsupport::kDesktopTreeFile;
+
+namespace {
+
+const QByteArray kYi = "http://yi.example.com/\n";
+const QByteArray kSina = "http://www.sina.com.cn\n";
+const QString kOtherTitle = QStringLiteral("another program");
+
+// Another X client: a window of its own that can have the keyboard (beside the side bar, which
+// stands in the middle of the screen), and key combinations it
+// holds the way desktops' key daemons do (a grab on the root window, with and without Caps Lock
+// and Num Lock).
+class OtherProgram
+{
+public:
+    OtherProgram() : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(m_connection) != 0)
+            return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_root = screen->root;
+        m_window = xcb_generate_id(m_connection);
+        const uint32_t values[] = {screen->white_pixel};
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_root, 750, 100, 200, 150,
+                          0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL,
+                          values);
+        const QByteArray title = kOtherTitle.toUtf8();
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NAME,
+                            XCB_ATOM_STRING, 8, uint32_t(title.size()), title.constData());
+        xcb_map_window(m_connection, m_window);
+        xcb_flush(m_connection);
+    }
+    ~OtherProgram() { xcb_disconnect(m_connection); }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+
+    bool isValid() const { return m_window != 0; }
+
+    // Holds Ctrl+Alt and the key of `letter`; false when the X server refuses any of the grabs.
+    bool holdCtrlAlt(char letter)
+    {
+        const xcb_keycode_t key = keyFor(xcb_keysym_t(letter));
+        if (key == 0)
+            return false;
+        bool held = true;
+        const uint16_t lockStates[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2,
+                                       XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
+        for (const uint16_t locks : lockStates) {
+            const xcb_void_cookie_t cookie = xcb_grab_key_checked(
+                m_connection, 1, m_root, uint16_t(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | locks),
+                key, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+            if (xcb_generic_error_t* error = xcb_request_check(m_connection, cookie)) {
+                held = false;
+                std::free(error);
+            }
+        }
+        return held;
+    }
+
+private:
+    xcb_keycode_t keyFor(xcb_keysym_t symbol)
+    {
+        const xcb_setup_t* setup = xcb_get_setup(m_connection);
+        xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+            m_connection,
+            xcb_get_keyboard_mapping(m_connection, setup->min_keycode,
+                                     uint8_t(setup->max_keycode - setup->min_keycode + 1)),
+            nullptr);
+        if (map == nullptr)
+            return 0;
+        const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(map);
+        const int count = xcb_get_keyboard_mapping_keysyms_length(map);
+        xcb_keycode_t found = 0;
+        for (int i = 0; i < count && found == 0; ++i) {
+            if (symbols[i] == symbol)
+                found = xcb_keycode_t(setup->min_keycode + i / map->keysyms_per_keycode);
+        }
+        std::free(map);
+        return found;
+    }
+
+    xcb_connection_t* m_connection;
+    xcb_window_t m_root = 0;
+    xcb_window_t m_window = 0;
+};
+
+bool movePointer(const QPoint& to)
+{
+    return xdotool({QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())})
+        .ok();
+}
+
+bool focusedWithin(const QString& window, int ms)
+{
+    return QTest::qWaitFor([&] { return focusedWindow() == window; }, ms);
+}
+
+// A portable copy with the desktop book and an opener that notes what it is given.
+bool prepare(ProgramCopy& copy, QString& opened)
+{
+    if (!copy.isValid())
+        return false;
+    writeFile(copy.filePath(QStringLiteral(".portable")), {});
+    writeFile(copy.filePath(kTreeFile), kDesktopTreeFile);
+    writeFile(copy.filePath(kAddressFile), kDesktopAddressFile);
+    opened = copy.addOpener();
+    return !opened.isEmpty();
+}
+
+// The combination linkbar.ini keeps.
+QString keptHotkey(const ProgramCopy& copy)
+{
+    const QSettings ini(copy.filePath(QStringLiteral("linkbar.ini")), QSettings::IniFormat);
+    return ini.value(QStringLiteral("Desktop/Hotkey")).toString();
+}
+
+// Opens "快捷键…" from the side bar's menu (the last item but "退出"), and waits for its dialog to
+// have the keyboard; the dialog's window, or empty.
+QString openHotkeyDialog(const QString& bar)
+{
+    const QRect at = serverGeometry(bar);
+    if (!xdotool({"mousemove", "--sync", QString::number(at.center().x()),
+                  QString::number(at.center().y()), "click", "3"})
+             .ok())
+        return QString();
+    QTest::qWait(500);
+    keys({"Up", "Up", "Return"});
+    const QString dialog = waitForWindow(QStringLiteral("^快捷键$"), 10000);
+    return !dialog.isEmpty() && focusedWithin(dialog, 5000) ? dialog : QString();
+}
+
+} // namespace
+
+class TestRealHotkey : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void keyBringsTheBarWithItsFilter();
+    void keyHeldElsewhereKeepsTheOld();
+
+private:
+    // Keeps the X server from resetting between clients.
+    QProcess m_keeper;
+};
+
+void TestRealHotkey::initTestCase()
+{
+    m_keeper.start(QStringLiteral("xdotool"), {QStringLiteral("sleep"), QStringLiteral("3600")});
+    QVERIFY(m_keeper.waitForStarted());
+    QTest::qWait(500);
+}
+
+void TestRealHotkey::cleanupTestCase()
+{
+    m_keeper.kill();
+    m_keeper.waitForFinished();
+}
+
+void TestRealHotkey::keyBringsTheBarWithItsFilter()
+{
+    ProgramCopy copy(QStringLiteral(LINKBAR_EXE));
+    QString opened;
+    QVERIFY(prepare(copy, opened));
+    const QString window = copy.startBar();
+    QVERIFY2(!window.isEmpty(), "the side bar did not appear");
+    OtherProgram other;
+    QVERIFY(other.isValid());
+    const QString otherWindow = waitForWindow(QStringLiteral("^another program$"));
+    QVERIFY2(!otherWindow.isEmpty(), "the other program's window did not appear");
+
+    // No combination at first; the dialog takes Ctrl+Alt+J, and linkbar.ini keeps it.
+    QCOMPARE(keptHotkey(copy), QString());
+    QVERIFY(activate(window));
+    QVERIFY2(!openHotkeyDialog(window).isEmpty(), "the dialog did not open");
+    QVERIFY(keys({"ctrl+alt+j", "Return"}));
+    QTRY_COMPARE_WITH_TIMEOUT(keptHotkey(copy), QStringLiteral("Ctrl+Alt+J"), 5000);
+
+    // The filter holds "bd" and its first match, 一百度.
+    QVERIFY(focusedWithin(window, 5000));
+    QVERIFY(keys({"b", "d", "Return"}));
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(opened), kYi, 10000);
+
+    // Docked and hidden, the other program with the keyboard: the key brings the bar down with
+    // the keyboard in the filter, its text selected, so that what is typed replaces it.
+    const QRect start = serverGeometry(window);
+    const QRect strip(start.left(), 0, 152, 5);
+    const QRect shown(start.left(), 0, 152, start.height());
+    QVERIFY(movePointer(QPoint(5, start.bottom() + 50)));
+    QVERIFY(
+        xdotool({"windowmove", window, QString::number(start.left()), QString::number(dockedTop())})
+            .ok());
+    QVERIFY2(QTest::qWaitFor([&] { return serverGeometry(window) == strip; }, 10000),
+             "the docked side bar did not hide");
+    QVERIFY(activate(otherWindow));
+    QVERIFY(focusedWithin(otherWindow, 5000));
+    QVERIFY(keys({"ctrl+alt+j"}));
+    QVERIFY2(QTest::qWaitFor([&] { return serverGeometry(window) == shown; }, 5000),
+             "the side bar did not come down to the top edge");
+    QVERIFY(focusedWithin(window, 5000));
+    QVERIFY(keys({"x", "l", "Return"}));
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(opened), kYi + kSina, 10000);
+
+    // After a restart the key still brings the bar.
+    copy.stop();
+    const QString again = copy.startBar();
+    QVERIFY2(!again.isEmpty(), "the side bar did not appear again");
+    QVERIFY(activate(otherWindow));
+    QVERIFY(focusedWithin(otherWindow, 5000));
+    QVERIFY(keys({"ctrl+alt+j"}));
+    QVERIFY2(focusedWithin(again, 5000), "the key did not bring the restarted bar");
+    QVERIFY(keys({"b", "d", "Return"}));
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(opened), kYi + kSina + kYi, 10000);
+}
+
+void TestRealHotkey::keyHeldElsewhereKeepsTheOld()
+{
+    ProgramCopy copy(QStringLiteral(LINKBAR_EXE));
+    QString opened;
+    QVERIFY(prepare(copy, opened));
+    writeFile(copy.filePath(QStringLiteral("linkbar.ini")), "[Desktop]\nHotkey=Ctrl+Alt+J\n");
+    const QString window = copy.startBar();
+    QVERIFY2(!window.isEmpty(), "the side bar did not appear");
+    OtherProgram other;
+    QVERIFY(other.isValid());
+    const QString otherWindow = waitForWindow(QStringLiteral("^another program$"));
+    QVERIFY2(!otherWindow.isEmpty(), "the other program's window did not appear");
+
+    // Ctrl+Alt+H typed into the dialog; the other program takes it before the dialog ends.
+    QVERIFY(activate(window));
+    QVERIFY2(!openHotkeyDialog(window).isEmpty(), "the dialog did not open");
+    QVERIFY(keys({"ctrl+alt+h"}));
+    QVERIFY(other.holdCtrlAlt('h'));
+    QVERIFY(keys({"Return"}));
+
+    // A box says so; the old combination stays, kept and held.
+    const QString box = waitForWindow(QStringLiteral("^Linkbar$"), 10000);
+    QVERIFY2(!box.isEmpty(), "no box said that the combination is taken");
+    QVERIFY(focusedWithin(box, 5000));
+    QVERIFY(keys({"Return"}));
+    QCOMPARE(keptHotkey(copy), QStringLiteral("Ctrl+Alt+J"));
+    QVERIFY(activate(otherWindow));
+    QVERIFY(focusedWithin(otherWindow, 5000));
+    QVERIFY(keys({"ctrl+alt+j"}));
+    QVERIFY2(focusedWithin(window, 5000), "the old combination no longer brings the bar");
+    QVERIFY(keys({"b", "d", "Return"}));
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(opened), kYi, 10000);
+}
+
+QTEST_GUILESS_MAIN(TestRealHotkey)
+#include "tst_realhotkey.moc"
