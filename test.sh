@@ -17,9 +17,15 @@ scripts/install-deps.sh test
 step "packages"
 scripts/check-style.sh
 step "format"
+# Ninja: its check of an up-to-date tree (the package test's install runs one) takes a moment,
+# where Make's takes minutes; a folder Make configured is set up anew.
+if [[ -f build-test/CMakeCache.txt ]] &&
+    ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' build-test/CMakeCache.txt; then
+    rm -rf build-test
+fi
 # Line tables are all the sanitizers' reports need, and build in half the time of full debug
 # information.
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DLINKBAR_SANITIZE=ON \
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DLINKBAR_SANITIZE=ON \
     -DLINKBAR_WERROR=ON >/dev/null
 cmake --build build-test -j"$(nproc)"
 step "build"

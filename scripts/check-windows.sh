@@ -33,11 +33,33 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf '%s\n' "${flags[@]}" >"$work/app"
 printf '%s\n' "${flags[@]}" "${strict[@]}" >"$work/libraries"
+
+# The same precompiled headers as the build's (cmake/Precompiled.cmake, whose lists are read
+# here): one for the core libraries, one for the widgets library; the program's own sources take
+# none, as in the build.
+pch_headers() {
+    sed -n "/^set(linkbar_pch_$1_headers/,/)/p" cmake/Precompiled.cmake | grep -o '<[A-Za-z_]*>'
+}
+mkdir "$work/core" "$work/widgets"
+pch_headers core | sed 's/^/#include /' >"$work/core/pch.h"
+{
+    pch_headers core
+    pch_headers widgets
+} | sed 's/^/#include /' >"$work/widgets/pch.h"
+for kind in core widgets; do
+    echo "@$work/libraries -x c++-header $work/$kind/pch.h -o $work/$kind/pch.h.gch"
+done | xargs -P"$(nproc)" -L1 "$compiler" || {
+    echo "Windows syntax check: the precompiled headers failed (compiler: $compiler)" >&2
+    exit 1
+}
+
 for source in "${sources[@]}"; do
     if [[ $source == src/app/* ]]; then
         echo "@$work/app $source"
+    elif [[ $source == src/ui/* ]]; then
+        echo "@$work/libraries -Winvalid-pch -include $work/widgets/pch.h $source"
     else
-        echo "@$work/libraries $source"
+        echo "@$work/libraries -Winvalid-pch -include $work/core/pch.h $source"
     fi
 done | xargs -P"$(nproc)" -L1 "$compiler" || {
     echo "Windows syntax check failed (compiler: $compiler)" >&2

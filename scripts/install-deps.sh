@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(g++ cmake make qt6-base-dev libqt6sql6-sqlite libxcb1-dev fonts-wqy-microhei unicode-data
           bzip2)
 if [[ "${1:-}" == "test" ]]; then
-    packages+=(xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick openbox metacity
+    packages+=(ninja-build xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick openbox metacity
                xfwm4 kwin-x11 dbus dbus-x11 libglib2.0-bin
                desktop-file-utils appstream dpkg-dev file clang-format clang-tidy
                g++-mingw-w64-x86-64-posix)

@@ -220,6 +220,27 @@ inline QRect serverGeometry(const QString& window)
                  field("Height"));
 }
 
+inline bool moveWindow(const QString& window, int x, int y)
+{
+    return xdotool({QStringLiteral("windowmove"), window, QString::number(x), QString::number(y)})
+        .ok();
+}
+
+// Moves the window and waits until the X server has it there. A manager still placing a window
+// it has just mapped may put it back where it placed it; the move is then asked for again.
+inline bool moveWindowTo(const QString& window, const QPoint& to, int timeoutMs = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (!moveWindow(window, to.x(), to.y()))
+            return false;
+        if (QTest::qWaitFor([&] { return serverGeometry(window).topLeft() == to; }, 1000))
+            return true;
+    }
+    return false;
+}
+
 // The middle of the Exit button of a side bar standing at `bar`: the last of the six 25-pixel
 // tool buttons, under the 26-pixel title strip, inside the 1-pixel frame.
 inline QPoint exitButton(const QRect& bar)

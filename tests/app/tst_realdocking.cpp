@@ -29,12 +29,6 @@ QImage screenshot()
     return QImage(path);
 }
 
-bool moveWindow(const QString& window, int x, int y)
-{
-    return xdotool({QStringLiteral("windowmove"), window, QString::number(x), QString::number(y)})
-        .ok();
-}
-
 } // namespace
 
 class TestRealDocking : public QObject
@@ -127,8 +121,7 @@ void TestRealDocking::docksAtTheTopEdge()
     QVERIFY(movePointer(away.x(), away.y()));
     QVERIFY2(hides(), "the side bar did not hide again");
 
-    QVERIFY(moveWindow(m_window, left, undockedTop()));
-    QVERIFY(topBecomes(undockedTop()));
+    QVERIFY(moveWindowTo(m_window, QPoint(left, undockedTop())));
     QTest::qWait(500);
     QCOMPARE(serverGeometry(m_window).top(), undockedTop());
 }

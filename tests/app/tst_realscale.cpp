@@ -23,12 +23,6 @@ bool movePointer(const QPoint& at)
         .ok();
 }
 
-bool moveWindow(const QString& window, int x, int y)
-{
-    return xdotool({QStringLiteral("windowmove"), window, QString::number(x), QString::number(y)})
-        .ok();
-}
-
 // Sets X resources the way a desktop does; programs read them when they start.
 bool mergeResources(const QByteArray& resources)
 {
@@ -88,10 +82,6 @@ private:
     bool geometryBecomes(const QRect& rect, int timeoutMs = 5000)
     {
         return QTest::qWaitFor([&] { return serverGeometry(m_window) == rect; }, timeoutMs);
-    }
-    bool topBecomes(int top, int timeoutMs = 5000)
-    {
-        return QTest::qWaitFor([&] { return serverGeometry(m_window).top() == top; }, timeoutMs);
     }
 };
 
@@ -199,8 +189,8 @@ void TestRealScale::docksLeavingTheStrip()
     QVERIFY(movePointer(away));
 
     // One screen pixel lower is more than 20 pixels: left alone.
-    QVERIFY(moveWindow(m_window, left, distance + 1));
-    QVERIFY(topBecomes(distance + 1));
+    QVERIFY2(moveWindowTo(m_window, QPoint(left, distance + 1)),
+             qPrintable(geometryText(serverGeometry(m_window))));
     QTest::qWait(500);
     QCOMPARE(serverGeometry(m_window).top(), distance + 1);
 
