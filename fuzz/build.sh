@@ -12,4 +12,4 @@ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=
     -DLINKBAR_FUZZ=ON -DLINKBAR_TESTS=OFF -DLINKBAR_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target fuzz_tree_file fuzz_address_file \
     fuzz_line_splitter fuzz_open_target fuzz_shortcut_file fuzz_shared_address_file \
-    fuzz_bookmark_file fuzz_dropped_link
+    fuzz_bookmark_file fuzz_chromium_bookmarks fuzz_dropped_link

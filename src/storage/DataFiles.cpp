@@ -474,7 +474,8 @@ Status SaveAddressBook(const AddressBook& book, const QString& folder, OldFiles 
     // Before anything on disk changes: a book the next load would refuse stays unsaved.
     if (Status fits = CheckLoadable(book, limits); !fits)
         return fits;
-    // A save cut off earlier is finished first, so that the copies keep what is really there.
+    // A save cut off earlier is finished first, once for the whole save: the copies keep what
+    // is really there, and the new files are opened where nothing of it is left.
     PairCommit::recover(folder, dataFileNames());
     if (oldFiles == OldFiles::KeepCopies) {
         QStringList kept;
@@ -489,12 +490,14 @@ Status SaveAddressBook(const AddressBook& book, const QString& folder, OldFiles 
     Status opened = pair.open();
     if (!opened)
         return opened;
-    if (!writeTreeFile(book, pair.file(0)))
+    QSaveFile& treeFile = pair.file(QLatin1String(kTreeFileName));
+    if (!writeTreeFile(book, treeFile))
         return logFailure(Status::failure(writeErrorMessage()), "save",
-                          pathOf(folder, kTreeFileName), &pair.file(0));
-    if (!writeAddressFile(book.lines(), pair.file(1)))
+                          pathOf(folder, kTreeFileName), &treeFile);
+    QSaveFile& addressFile = pair.file(QLatin1String(kAddressFileName));
+    if (!writeAddressFile(book.lines(), addressFile))
         return logFailure(Status::failure(writeErrorMessage()), "save",
-                          pathOf(folder, kAddressFileName), &pair.file(1));
+                          pathOf(folder, kAddressFileName), &addressFile);
     return pair.commit();
 }
 

@@ -285,7 +285,6 @@ void PairCommit::recover(const QString& folder, const QStringList& names)
 
 Status PairCommit::open()
 {
-    recover(m_folder, m_names);
     m_files.clear();
     m_finals.clear();
     for (const QString& name : std::as_const(m_names)) {
@@ -315,6 +314,13 @@ Status PairCommit::open()
     }
     reached(Step::Opened);
     return Status::success();
+}
+
+QSaveFile& PairCommit::file(const QString& name)
+{
+    const qsizetype at = m_names.indexOf(name);
+    Q_ASSERT(at >= 0 && size_t(at) < m_files.size());
+    return *m_files[size_t(at)];
 }
 
 Status PairCommit::commit()

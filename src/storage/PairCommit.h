@@ -48,11 +48,11 @@ public:
     PairCommit(const PairCommit&) = delete;
     PairCommit& operator=(const PairCommit&) = delete;
 
-    // Finishes or clears what an earlier commit left, then opens every new file. Fails with
-    // "Cannot create file %s" and the file's name.
+    // Opens every new file; what an earlier commit left is finished or cleared first by
+    // recover(). Fails with "Cannot create file %s" and the file's name.
     Status open();
-    // The new file for names[i], open for writing.
-    QSaveFile& file(int i) { return *m_files[size_t(i)]; }
+    // The new file for the file of that name, one of `names`, open for writing.
+    QSaveFile& file(const QString& name);
     // Replaces the old files by the new ones. Fails with "Stream write error"; the old files
     // then stand, unless the journal stayed behind for the next recover() to finish.
     Status commit();

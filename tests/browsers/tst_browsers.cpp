@@ -23,11 +23,15 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 using namespace linkbar;
 using namespace linkbar::browsers;
@@ -44,6 +48,53 @@ QStringList describe(const BrowserBookmarks& bookmarks)
                      QLatin1Char('|') + QString::fromLatin1(link.address);
     }
     return lines;
+}
+
+// The links of a Bookmarks file as Qt's JSON reader reads it, taken as the scanner takes them: the
+// roots in their order, strings only, folders deeper than the limit left out, bytes that are no
+// UTF-8 replacement characters. Empty when Qt refuses the file.
+std::optional<QStringList> readWithQt(const QByteArray& json)
+{
+    QJsonParseError error{};
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QString::fromUtf8(json).toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    BrowserBookmarks read;
+    const std::function<void(const QJsonArray&, const QStringList&)> walk =
+        [&](const QJsonArray& children, const QStringList& path) {
+            for (const QJsonValue& child : children) {
+                const QJsonObject node = child.toObject();
+                const QString type = node.value(QLatin1String("type")).toString();
+                const QString name = node.value(QLatin1String("name")).toString();
+                if (type == QLatin1String("url")) {
+                    static_cast<void>(
+                        read.add(path, name, node.value(QLatin1String("url")).toString()));
+                } else if (type == QLatin1String("folder") && path.size() < kDeepestBrowserFolder) {
+                    walk(node.value(QLatin1String("children")).toArray(),
+                         path + QStringList{BrowserBookmarks::folderName(name)});
+                }
+            }
+        };
+    const QJsonObject roots = document.object().value(QLatin1String("roots")).toObject();
+    const std::pair<QLatin1String, QString> kRoots[] = {
+        {QLatin1String("bookmark_bar"), QStringLiteral("书签栏")},
+        {QLatin1String("other"), QStringLiteral("其他书签")},
+        {QLatin1String("synced"), QStringLiteral("移动设备书签")},
+    };
+    for (const auto& [key, name] : kRoots) {
+        walk(roots.value(key).toObject().value(QLatin1String("children")).toArray(),
+             QStringList{name});
+    }
+    return describe(read);
+}
+
+// Whether Qt's JSON reader reads the links the scanner read.
+void compareWithQt(const QByteArray& json, const BrowserBookmarks& scanned)
+{
+    const std::optional<QStringList> qt = readWithQt(json);
+    QVERIFY2(qt.has_value(), "Qt's JSON reader refuses it");
+    QCOMPARE(*qt, describe(scanned));
 }
 
 const QStringList kPlacesLinks = {
@@ -215,6 +266,7 @@ void TestBrowsers::chromium()
     BrowserBookmarks read;
     QVERIFY_OK(ChromiumBookmarks::read(path, read));
     QCOMPARE(describe(read), kChromiumLinks);
+    compareWithQt(QByteArray(kSampleChromiumBookmarks), read);
 }
 
 void TestBrowsers::chromiumNotARegularFile_data()
@@ -310,6 +362,9 @@ void TestBrowsers::chromiumJson()
     const Status status = ChromiumBookmarks::parse(json, read);
     QVERIFY2(status.ok() == ok, qPrintable(status.message()));
     QCOMPARE(describe(read), links);
+    // What the scanner takes, Qt's JSON reader reads alike.
+    if (ok)
+        compareWithQt(json, read);
 }
 
 void TestBrowsers::chromiumHostile_data()
@@ -348,6 +403,8 @@ void TestBrowsers::chromiumHostile()
     BrowserBookmarks read;
     QCOMPARE(ChromiumBookmarks::parse(json, read).ok(), ok);
     QCOMPARE(int(read.links.size()), links);
+    if (ok)
+        compareWithQt(json, read);
 }
 
 void TestBrowsers::profilesIni()

@@ -78,6 +78,8 @@ class TestDataLoss : public QObject
 private slots:
     void killAtEveryStep_data();
     void killAtEveryStep();
+    void saveAfterACutOffSave_data();
+    void saveAfterACutOffSave();
     void leftOversAtStart_data();
     void leftOversAtStart();
     void foreignJournals_data();
@@ -186,6 +188,52 @@ void TestDataLoss::killAtEveryStep()
     QVERIFY_OK(SaveAddressBook(other, dir.path()));
     QCOMPARE(readFile(dir.filePath(kTreeFile)), QByteArray("Z\r\n"));
     QCOMPARE(readFile(dir.filePath(kAddressFile)), QByteArray("Z\r\n"));
+#else
+    QSKIP("needs a child process that can be killed at a step");
+#endif
+}
+
+void TestDataLoss::saveAfterACutOffSave_data()
+{
+    QTest::addColumn<PairCommit::Step>("step");
+    QTest::newRow("journal written") << PairCommit::Step::JournalWritten;
+    QTest::newRow("first replaced") << PairCommit::Step::FirstReplaced;
+}
+
+// A save that finds what a save cut off after its journal left, with no load between them,
+// finishes that one first: the copies it keeps hold the pair that save wrote, whole.
+void TestDataLoss::saveAfterACutOffSave()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(PairCommit::Step, step);
+    QTemporaryDir dir;
+    writeFile(dir.filePath(kTreeFile), kOldTree);
+    writeFile(dir.filePath(kAddressFile), kOldAddresses);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        g_killAt = step;
+        PairCommit::setStepHook(killAtStep);
+        AddressBook book;
+        fillNewBook(book);
+        (void)SaveAddressBook(book, dir.path());
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status));
+
+    AddressBook other;
+    buildTree(other, {"Z"});
+    other.setLines({"Z"});
+    QStringList kept;
+    QVERIFY_OK(SaveAddressBook(other, dir.path(), OldFiles::KeepCopies, &kept));
+    QCOMPARE(kept.size(), 2);
+    QCOMPARE(readFile(kept[0]), kNewTree);
+    QCOMPARE(readFile(kept[1]), kNewAddresses);
+    QCOMPARE(readFile(dir.filePath(kTreeFile)), QByteArray("Z\r\n"));
+    QCOMPARE(readFile(dir.filePath(kAddressFile)), QByteArray("Z\r\n"));
+    QCOMPARE(othersIn(dir.path()).size(), 2); // the copies alone
 #else
     QSKIP("needs a child process that can be killed at a step");
 #endif
