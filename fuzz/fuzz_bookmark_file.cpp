@@ -45,10 +45,10 @@ void check(QByteArrayView bytes)
     FUZZ_CHECK(book.nodeCount() == int(import.categories().size()) + import.entryCount());
     FUZZ_CHECK(book.FindLastByText(favorites::favoritesCategoryName()) == nullptr);
     // Names come clean of control characters (a GBK trail byte is never one of them).
-    for (int i = 0; i < book.nodeCount(); ++i) {
-        for (const char c : book.NodeAt(i)->text())
+    book.forEachPreOrder([](const Node* node, int) {
+        for (const char c : node->text())
             FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
-    }
+    });
 }
 
 } // namespace
