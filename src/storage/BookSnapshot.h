@@ -25,7 +25,7 @@ public:
 
 private:
     std::vector<TreeRecord> m_tree;
-    std::vector<QByteArray> m_lines;
+    AddressLines m_lines;
 };
 
 } // namespace linkbar::storage
