@@ -62,9 +62,12 @@ int plainScan(const AddressBook& book, const QByteArray& needle)
         hits += memmem(t.constData(), size_t(t.size()), needle.constData(),
                        size_t(needle.size())) != nullptr;
     });
-    for (const QByteArray& line : book.lines())
-        hits += memmem(line.constData(), size_t(line.size()), needle.constData(),
+    const AddressLines& lines = book.lines();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const QByteArrayView line = lines.view(i);
+        hits += memmem(line.data(), size_t(line.size()), needle.constData(),
                        size_t(needle.size())) != nullptr;
+    }
     return hits;
 }
 

@@ -1,7 +1,7 @@
-// Start-up figures for an empty address book, a book of 6,000 nodes and one of 100,000 nodes, side
-// by side in one run. The two large books show the same first screen (the same first
-// categories), so that what the 100,000-node book costs beyond the 6,000-node one is loading,
-// not painting.
+// Start-up figures for an empty address book and books of 6,000, 100,000 and 1,000,000 nodes,
+// side by side in one run. The books are generated into temporary folders for the run. The large
+// books show the same first screen (the same first categories), so that what a larger book costs
+// beyond a smaller one is loading, not painting.
 //
 // In this process: reading both files raw, loading them into a book (without destroying it),
 // destroying the book, writing the bytes raw and saving the book; the minimum and the median over
@@ -337,7 +337,11 @@ int main(int argc, char** argv)
     Book empty("empty book", 0, 0);
     Book mid("6,000 nodes", 60, 99);
     Book large("100,000 nodes", 1000, 99);
-    std::vector<Book*> books{&empty, &mid, &large};
+    Book huge("1,000,000 nodes", 10000, 99);
+    std::vector<Book*> books{&empty, &mid, &large, &huge};
+    // BENCH_STARTUP_BOOKS=3 leaves the 1,000,000-node book out, for a quicker run.
+    if (const int n = qEnvironmentVariableIntValue("BENCH_STARTUP_BOOKS"); n > 0)
+        books.resize(std::min(books.size(), size_t(n)));
     for (Book* b : books) {
         bench::BookGenerator generator(b->categories, b->entries);
         generator.writeTo(b->folder.path());
@@ -390,14 +394,39 @@ int main(int argc, char** argv)
     printGoal("load / raw read, fresh process", ratio(large.freshLoad, large.freshRaw), 2.0);
     std::printf("    (min %.2f)\n", minRatio(large.freshLoad, large.freshRaw));
     printGoal("first paint / empty book's, from exec", ratio(large.firstPaint, empty.firstPaint),
-              1.3);
+              1.1);
     std::printf("    (min %.2f; 6,000 nodes / empty %.2f)\n",
                 minRatio(large.firstPaint, empty.firstPaint),
                 ratio(mid.firstPaint, empty.firstPaint));
+    // Memory: what a load adds beyond the empty book's load, per node, against the files' bytes
+    // per node (medians of the fresh processes).
+    auto perNode = [&empty](const Book& b) {
+        return b.nodes > 0 ? (b.freshGrowthKiB.median() - empty.freshGrowthKiB.median()) * 1024 /
+                                 double(b.nodes)
+                           : 0.0;
+    };
+    const double largeFileBytes = double(large.bytes) / large.nodes;
+    std::printf("  memory per node: %.1f bytes; the files hold %.1f bytes per node\n",
+                perNode(large), largeFileBytes);
+    printGoal("memory per node / the files' bytes per node", perNode(large) / largeFileBytes, 1.5);
     const double growthMiB = (large.residentKiB.median() - empty.residentKiB.median()) / 1024;
     printGoal("resident growth at first paint over empty, MiB", growthMiB, 15 * 1e6 / 1048576.0);
     printGoal("save / raw write", ratio(large.save, large.rawWrite), 2.0);
     std::printf("    (min %.2f)\n", minRatio(large.save, large.rawWrite));
+
+    if (books.size() > 3) {
+        std::printf("\nratios for 1,000,000 nodes (medians; min in brackets)\n");
+        printGoal("first paint / empty book's, from exec", ratio(huge.firstPaint, empty.firstPaint),
+                  1.3);
+        std::printf("    (min %.2f)\n", minRatio(huge.firstPaint, empty.firstPaint));
+        printGoal("load / raw read, in this process", ratio(huge.load, huge.rawRead), 5.0);
+        std::printf("    (min %.2f)\n", minRatio(huge.load, huge.rawRead));
+        const double hugeFileBytes = double(huge.bytes) / huge.nodes;
+        std::printf("  memory per node: %.1f bytes; the files hold %.1f bytes per node\n",
+                    perNode(huge), hugeFileBytes);
+        printGoal("memory per node / the files' bytes per node", perNode(huge) / hugeFileBytes,
+                  1.5);
+    }
 
     if (xvfb.state() != QProcess::NotRunning) {
         xvfb.terminate();

@@ -64,7 +64,7 @@ QString BookmarkExport::href(const QString& address)
 QByteArray BookmarkExport::toHtml(const AddressBook& book)
 {
     QByteArray out(kHead);
-    const std::vector<QByteArray>& lines = book.lines();
+    const AddressLines& lines = book.lines();
     // The depth of each node whose list is open, innermost last. A category always has a list;
     // an entry only when entries hang below it.
     std::vector<int> open;

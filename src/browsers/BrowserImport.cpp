@@ -21,7 +21,7 @@ int BrowserImport::dropDuplicates(bookmarks::BookmarkFile& file, const AddressBo
 {
     QSet<QByteArray> known;
     const QByteArray& favoritesName = favorites::favoritesCategoryName();
-    const std::vector<QByteArray>& lines = book.lines();
+    const AddressLines& lines = book.lines();
     int position = 0;
     bool inFavorites = false;
     book.forEachPreOrder([&](const Node* node, int depth) {

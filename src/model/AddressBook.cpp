@@ -160,7 +160,7 @@ Status AddressBook::AddFirstEntries(Node* parent,
     addresses.reserve(items.size());
     for (auto it = items.rbegin(); it != items.rend(); ++it)
         addresses.push_back(it->second);
-    return m_lines.insert(NodePosition(parent) + 1, std::move(addresses));
+    return m_lines.insert(NodePosition(parent) + 1, addresses);
 }
 
 Status AddressBook::AddEntries(Node* parent,
@@ -189,7 +189,7 @@ Status AddressBook::AddEntries(Node* parent,
     addresses.reserve(items.size());
     for (const auto& item : items)
         addresses.push_back(item.second);
-    return m_lines.insert(position, std::move(addresses));
+    return m_lines.insert(position, addresses);
 }
 
 bool AddressBook::mayMove(Node* node, Node* parent, int row)
@@ -340,7 +340,7 @@ AddressBook::AddResult AddressBook::putNode(Node* parent, int row, Subtree subtr
         m_observer->nodesInserted();
     r.node = top;
     if (!subtree.lines.empty())
-        r.status = m_lines.insert(NodePosition(top), std::move(subtree.lines));
+        r.status = m_lines.insert(NodePosition(top), subtree.lines);
     return r;
 }
 
@@ -410,7 +410,7 @@ AddressBook::AddressResult AddressBook::GetAddress(const Node* entry) const
     }
     // A copy of its own, ending in a NUL (see Node::text()): the Windows opener hands its bytes
     // to the shell as they are.
-    const QByteArray& line = m_lines.at(position);
+    const QByteArrayView line = m_lines.view(size_t(position));
     r.address = line.isNull() ? QByteArray() : QByteArray(line.constData(), line.size());
     return r;
 }
@@ -439,9 +439,14 @@ void AddressBook::clearTree()
     endReset();
 }
 
-void AddressBook::setLines(std::vector<QByteArray> lines)
+void AddressBook::setLines(const std::vector<QByteArray>& lines)
 {
-    m_lines.assign(std::move(lines));
+    m_lines.assign(lines);
+}
+
+void AddressBook::setLines(AddressLines lines)
+{
+    m_lines = std::move(lines);
 }
 
 void AddressBook::beginReset()

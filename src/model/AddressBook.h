@@ -73,7 +73,7 @@ public:
 
     // The address list. A loaded line, like a loaded text, does not end in a NUL: see
     // Node::text() for what that asks of a reader. GetAddress hands out a copy that does.
-    const std::vector<QByteArray>& lines() const { return m_lines.all(); }
+    const AddressLines& lines() const { return m_lines; }
 
     // The node's pre-order position, counted on demand (collapsed branches count too). Never fails.
     int NodePosition(const Node* node) const;
@@ -139,7 +139,8 @@ public:
     // A node appended here gets its images as any added node; parent nullptr appends a category.
     Node* appendNode(Node* parent, const QByteArray& text);
     void clearTree();
-    void setLines(std::vector<QByteArray> lines);
+    void setLines(const std::vector<QByteArray>& lines);
+    void setLines(AddressLines lines);
     // Brackets a bulk change (such as a load) that observers should see as one reset.
     void beginReset();
     void endReset();

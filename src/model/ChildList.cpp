@@ -1,63 +1,79 @@
 #include "model/ChildList.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 namespace linkbar {
 
-ChildList::ChildList(ChildList&& other) noexcept
-    : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0u)),
-      m_capacity(std::exchange(other.m_capacity, 0u))
+ChildList::Block* ChildList::allocate(std::size_t capacity)
 {
+    auto* block = static_cast<Block*>(::operator new(sizeof(Block) + capacity * sizeof(void*)));
+    block->size = 0;
+    block->capacity = static_cast<std::uint32_t>(capacity);
+    return block;
 }
+
+void ChildList::release()
+{
+    ::operator delete(m_block);
+    m_block = nullptr;
+}
+
+ChildList::ChildList(ChildList&& other) noexcept : m_block(std::exchange(other.m_block, nullptr)) {}
 
 ChildList& ChildList::operator=(ChildList&& other) noexcept
 {
     if (this != &other) {
-        delete[] m_data;
-        m_data = std::exchange(other.m_data, nullptr);
-        m_size = std::exchange(other.m_size, 0u);
-        m_capacity = std::exchange(other.m_capacity, 0u);
+        release();
+        m_block = std::exchange(other.m_block, nullptr);
     }
     return *this;
 }
 
 void ChildList::reserve(std::size_t n)
 {
-    if (n <= m_capacity)
+    if (n <= (m_block ? m_block->capacity : 0))
         return;
-    Node** data = new Node*[n];
-    std::copy(begin(), end(), data);
-    delete[] m_data;
-    m_data = data;
-    m_capacity = static_cast<std::uint32_t>(n);
+    Block* block = allocate(n);
+    block->size = static_cast<std::uint32_t>(size());
+    std::copy(begin(), end(), block->items());
+    release();
+    m_block = block;
 }
 
 void ChildList::assign(Node* const* first, Node* const* last)
 {
     const auto n = static_cast<std::size_t>(last - first);
-    Node** data = n == 0 ? nullptr : new Node*[n];
-    std::copy(first, last, data);
-    delete[] m_data;
-    m_data = data;
-    m_size = static_cast<std::uint32_t>(n);
-    m_capacity = m_size;
+    Block* block = nullptr;
+    if (n > 0) {
+        block = allocate(n);
+        block->size = static_cast<std::uint32_t>(n);
+        std::copy(first, last, block->items());
+    }
+    release();
+    m_block = block;
 }
 
 void ChildList::insert(std::size_t pos, Node* const* first, Node* const* last)
 {
     const auto n = static_cast<std::size_t>(last - first);
-    if (m_size + n > m_capacity)
-        reserve(std::max(std::size_t(m_size) + n, std::size_t(m_capacity) * 2));
-    std::copy_backward(m_data + pos, m_data + m_size, m_data + m_size + n);
-    std::copy(first, last, m_data + pos);
-    m_size += static_cast<std::uint32_t>(n);
+    if (n == 0)
+        return;
+    const std::size_t capacity = m_block ? m_block->capacity : 0;
+    if (size() + n > capacity)
+        reserve(std::max(size() + n, capacity * 2));
+    Node** items = m_block->items();
+    std::copy_backward(items + pos, items + m_block->size, items + m_block->size + n);
+    std::copy(first, last, items + pos);
+    m_block->size += static_cast<std::uint32_t>(n);
 }
 
 void ChildList::erase(std::size_t pos)
 {
-    std::copy(m_data + pos + 1, m_data + m_size, m_data + pos);
-    --m_size;
+    Node** items = m_block->items();
+    std::copy(items + pos + 1, items + m_block->size, items + pos);
+    --m_block->size;
 }
 
 } // namespace linkbar

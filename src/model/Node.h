@@ -66,8 +66,17 @@ private:
     ChildList m_children;
 };
 
-// A load makes one node per line, in the arena's blocks: 24 bytes of text, 8 of parent and 16 of
-// children. A member added here costs every node of a large book (bench/storage/bench_book).
-static_assert(sizeof(void*) != 8 || sizeof(Node) == 48, "a node takes 48 bytes");
+// What a node holds, and why. A load makes one node per line of the tree file, in the arena's
+// blocks (no allocation of its own), so each byte here is paid once per line of a large book:
+// - the text, 24 bytes: a byte array that shares the tree file's bytes (no allocation and no
+//   copy of the text; the file's bytes are kept once for the whole book), so that text() can
+//   hand out a reference and a change copies only the text it changes;
+// - the parent, 8 bytes: row(), depth() and the model's parent() climb by it;
+// - the children, 8 bytes: one pointer, nullptr for the many entries without children (see
+//   ChildList).
+// The address of a node is not here: it is the node's line in the address book's list, kept as 8
+// bytes into the address file's bytes (see AddressLines). A member added here costs every node
+// of a large book (bench/storage/bench_book, bench/ui/bench_startup).
+static_assert(sizeof(void*) != 8 || sizeof(Node) == 40, "a node takes 40 bytes");
 
 } // namespace linkbar

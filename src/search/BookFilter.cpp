@@ -61,14 +61,14 @@ bool BookFilter::matches(QByteArrayView name, QByteArrayView address,
 
 void BookFilter::look(const Node* node, int position)
 {
-    const std::vector<QByteArray>& lines = m_book.lines();
+    const AddressLines& lines = m_book.lines();
     const std::size_t depth = m_open.size();
     // Everything in a category that matches matches; an entry is also found by its address (a
     // category's line is only its name again).
     bool match = depth > 0 && m_open.front().match;
     if (!match) {
         const QByteArrayView address = depth > 0 && std::size_t(position) < lines.size()
-                                           ? QByteArrayView(lines[std::size_t(position)])
+                                           ? lines.view(std::size_t(position))
                                            : QByteArrayView();
         match = matches(node->text(), address, m_index.at(position));
     }

@@ -60,6 +60,8 @@ public:
     Node* node(int slot) const { return m_slots[std::size_t(slot)].node; }
     int parentSlot(int slot) const { return m_slots[std::size_t(slot)].parent; }
     int row(int slot) const { return m_slots[std::size_t(slot)].row; }
+    // The slot's node's position in the book, in pre-order.
+    int position(int slot) const { return m_slots[std::size_t(slot)].position; }
     int childCount(int slot) const { return m_slots[std::size_t(slot)].childCount; }
     int child(int slot, int row) const
     {

@@ -10,13 +10,14 @@ void SearchIndex::rebuild(const AddressBook& book)
 {
     m_entries.clear();
     m_entries.reserve(std::size_t(book.nodeCount()));
-    const std::vector<QByteArray>& lines = book.lines();
+    const AddressLines& lines = book.lines();
     book.forEachPreOrder([this, &lines](const Node* node, int depth) {
         const std::size_t at = m_entries.size();
         // A category's line is only its name again.
-        const quint32 address = depth > 0 && at < lines.size()
-                                    ? NodeMatcher::plainChars(NodeMatcher::searchedPart(lines[at]))
-                                    : 0;
+        const quint32 address =
+            depth > 0 && at < lines.size()
+                ? NodeMatcher::plainChars(NodeMatcher::searchedPart(lines.view(at)))
+                : 0;
         m_entries.push_back(Entry{NodeMatcher::nameLetters(node->text()),
                                   NodeMatcher::plainChars(node->text()), address});
     });

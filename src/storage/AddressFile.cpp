@@ -2,7 +2,6 @@
 
 #include "storage/ChunkWriter.h"
 #include "storage/LineSplitter.h"
-#include "storage/SharedBytes.h"
 
 namespace linkbar::storage {
 
@@ -11,22 +10,25 @@ std::vector<QByteArray> readAddressFile(QByteArrayView content)
     return LineSplitter::split(content);
 }
 
-std::vector<QByteArray> readAddressFileShared(const QByteArray& content, bool* endsAtNul)
+AddressLines readAddressFileShared(const QByteArray& content, bool* endsAtNul)
 {
-    LineSplitter splitter(content);
+    AddressLines lines;
+    // One allocation for the list: the lines are counted first. The splitter runs over the bytes
+    // the list keeps, so that every line is a view into them.
+    size_t count = 0;
+    {
+        LineSplitter counter(content);
+        QByteArrayView line;
+        while (counter.next(line))
+            ++count;
+    }
+    lines.startFile(content, count);
+    LineSplitter splitter(lines.file());
     if (endsAtNul)
         *endsAtNul = splitter.endsAtNul();
-    // One allocation for the list: a copy of the splitter counts the lines first.
-    LineSplitter counter = splitter;
     QByteArrayView line;
-    size_t count = 0;
-    while (counter.next(line))
-        ++count;
-    std::vector<QByteArray> lines;
-    lines.reserve(count);
-    SharedBytes shared(content);
     while (splitter.next(line))
-        lines.push_back(shared.part(line));
+        lines.append(line);
     return lines;
 }
 
@@ -40,11 +42,21 @@ bool writeAddressFile(const std::vector<QByteArray>& lines, QIODevice& device)
     return out.finish();
 }
 
-qint64 addressFileSize(const std::vector<QByteArray>& lines)
+bool writeAddressFile(const AddressLines& lines, QIODevice& device)
+{
+    ChunkWriter out(device);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        out.appendText(lines.view(i));
+        out.append("\r\n");
+    }
+    return out.finish();
+}
+
+qint64 addressFileSize(const AddressLines& lines)
 {
     qint64 bytes = 0;
-    for (const QByteArray& line : lines)
-        bytes += line.size() + 2;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        bytes += lines.view(i).size() + 2;
     return bytes;
 }
 

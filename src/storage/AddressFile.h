@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/AddressLines.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <vector>
@@ -12,14 +14,16 @@ namespace linkbar::storage {
 
 std::vector<QByteArray> readAddressFile(QByteArrayView content);
 
-// The same, with the lines sharing the bytes of content instead of copies of their own.
+// The same, as the book keeps them: the lines share the bytes of content instead of copies of
+// their own.
 // endsAtNul, when given, is set when a NUL byte ended the text before the end of content.
-std::vector<QByteArray> readAddressFileShared(const QByteArray& content, bool* endsAtNul = nullptr);
+AddressLines readAddressFileShared(const QByteArray& content, bool* endsAtNul = nullptr);
 
 // A CR, LF or NUL inside a line is written as a space, so that the line stays one record.
 // False when the device did not take every byte.
 bool writeAddressFile(const std::vector<QByteArray>& lines, QIODevice& device);
+bool writeAddressFile(const AddressLines& lines, QIODevice& device);
 // The bytes writeAddressFile writes for the lines; it writes one line each.
-qint64 addressFileSize(const std::vector<QByteArray>& lines);
+qint64 addressFileSize(const AddressLines& lines);
 
 } // namespace linkbar::storage

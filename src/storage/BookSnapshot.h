@@ -10,8 +10,9 @@ namespace linkbar::storage {
 
 // The book as it was at one moment, taken on the thread that owns the book and turned into file
 // bytes on any other. Each text and line shares the book's bytes, so taking it copies no text: it
-// costs a walk over the nodes and one reference per text and line. A later change to the book
-// copies the text it changes, as for any shared byte array, and leaves the snapshot as it was.
+// costs a walk over the nodes, one reference per text and a copy of the address list (8 bytes a
+// line read from the file). A later change to the book copies the text it changes, as for any
+// shared byte array, and leaves the snapshot as it was.
 class BookSnapshot
 {
 public:
@@ -25,7 +26,7 @@ public:
 
 private:
     std::vector<TreeRecord> m_tree;
-    std::vector<QByteArray> m_lines;
+    AddressLines m_lines;
 };
 
 } // namespace linkbar::storage

@@ -96,7 +96,7 @@ Status loadTree(AddressBook& book, const QString& folder, const LoadLimits& limi
 struct AddressLoad
 {
     Status status;
-    std::vector<QByteArray> lines;
+    AddressLines lines;
     bool cutShort = false;
     QByteArray content;
 };
@@ -108,7 +108,7 @@ void loadAddresses(AddressLoad& load, const QString& folder, const LoadLimits& l
         if (load.status)
             load.lines = readAddressFileShared(load.content, &load.cutShort);
     } catch (const std::bad_alloc&) {
-        load.lines = std::vector<QByteArray>();
+        load.lines = AddressLines();
         load.content = QByteArray();
         load.status = Status::failure(outOfMemoryMessage(kAddressFileName));
     }
@@ -308,7 +308,7 @@ Status LoadAddressBook(AddressBook& book, const QString& folder, LoadReport* rep
     bool cutShort = false;
     QByteArray treeContent;
     book.beginReset();
-    book.setLines({});
+    book.setLines(AddressLines());
     book.clearTree();
     // The address file is read meanwhile; it is taken in only after a whole tree.
     AddressReader addressReader(folder, limits);

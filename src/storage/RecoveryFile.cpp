@@ -247,7 +247,7 @@ Status RecoveryFile::read(const QString& path, const QString& folder, Contents& 
 Status RecoveryFile::rebuild(AddressBook& book, const Contents& contents)
 {
     book.beginReset();
-    book.setLines({});
+    book.setLines(AddressLines());
     book.clearTree();
     Status tree = readTreeFileShared(book, contents.treeFile);
     book.endReset();

@@ -115,7 +115,7 @@ void TreeFilter::textChanged(const QString& text)
     m_searching = true;
     m_model->filterBy(text);
     m_searching = false;
-    m_tree->expandAll();
+    expandShown();
     selectSlot(m_model->filter().firstMatch());
     showCount();
     // The first matches are on the screen before the next key is read.
@@ -128,7 +128,7 @@ void TreeFilter::aboutToReset()
         return;
     const QModelIndex current = m_tree->currentIndex();
     m_current = m_model->nodeAt(current);
-    m_currentSlot = current.isValid() ? int(current.internalId()) : 0;
+    m_currentSlot = m_model->slotAt(current);
 }
 
 // The book changed while filtered: everything stays open, and the selection stays on its node
@@ -137,13 +137,24 @@ void TreeFilter::reset()
 {
     if (!m_isOpen || m_searching || !m_model->isFiltered())
         return;
-    m_tree->expandAll();
+    expandShown();
     const search::BookFilter& filter = m_model->filter();
     int slot = m_current ? filter.slotOf(m_current) : 0;
     if (slot == 0 && m_currentSlot > 0)
         slot = std::min(m_currentSlot, filter.slotCount() - 1);
     selectSlot(slot);
+    // The reset put the tree back at its top: the selected row comes back into sight.
+    m_tree->scrollTo(m_tree->currentIndex());
     showCount();
+}
+
+// Every shown row that holds others is open. The model was just reset, so the view has not laid
+// out its rows yet: an expanded row is only noted, and the one layout to come, of the rows in
+// sight, finds them open. expandAll() would lay out and ask the flags of every shown row.
+void TreeFilter::expandShown()
+{
+    for (const QModelIndex& parent : m_model->shownParents())
+        m_tree->expand(parent);
 }
 
 void TreeFilter::selectSlot(int slot)

@@ -57,6 +57,7 @@ private:
     void textChanged(const QString& text);
     void aboutToReset();
     void reset();
+    void expandShown();
     void selectSlot(int slot);
     void showCount();
     void saveTree();

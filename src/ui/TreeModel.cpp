@@ -53,7 +53,6 @@ void TreeModel::filterBy(const QString& text)
 void TreeModel::runFilter()
 {
     m_filter.run();
-    m_slotFlags.assign(std::size_t(m_filter.slotCount()), 0);
 }
 
 void TreeModel::clearFilter()
@@ -81,27 +80,56 @@ void TreeModel::filterChanged()
     endResetModel();
 }
 
+QModelIndexList TreeModel::shownParents() const
+{
+    QModelIndexList parents;
+    if (!m_filtered)
+        return parents;
+    for (int slot = 1; slot < m_filter.slotCount(); ++slot) {
+        if (m_filter.childCount(slot) > 0)
+            parents.append(slotIndex(slot));
+    }
+    return parents;
+}
+
+int TreeModel::slotOf(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return 0;
+    const quintptr slot = index.internalId();
+    return index.model() == this && slot > 0 && slot < quintptr(m_filter.slotCount()) ? int(slot)
+                                                                                      : -1;
+}
+
+QModelIndex TreeModel::slotIndex(int slot) const
+{
+    return slot > 0 ? createIndex(m_filter.row(slot), 0, quintptr(slot)) : QModelIndex();
+}
+
+Node* TreeModel::nodeOf(const QModelIndex& index) const
+{
+    return index.isValid() && index.model() == this ? static_cast<Node*>(index.internalPointer())
+                                                    : nullptr;
+}
+
+QModelIndex TreeModel::nodeIndex(const Node* node) const
+{
+    return node != nullptr ? createIndex(rowOf(node), 0, const_cast<Node*>(node)) : QModelIndex();
+}
+
 Node* TreeModel::nodeAt(const QModelIndex& index) const
 {
-    if (!index.isValid() || index.model() != this)
-        return nullptr;
-    if (m_filtered) {
-        const auto slot = index.internalId();
-        return slot > 0 && slot < quintptr(m_filter.slotCount()) ? m_filter.node(int(slot))
-                                                                 : nullptr;
-    }
-    return static_cast<Node*>(index.internalPointer());
+    if (!m_filtered)
+        return nodeOf(index);
+    const int slot = slotOf(index);
+    return slot > 0 ? m_filter.node(slot) : nullptr;
 }
 
 QModelIndex TreeModel::indexOf(const Node* node) const
 {
-    if (node == nullptr)
-        return {};
-    if (m_filtered) {
-        const int slot = m_filter.slotOf(node);
-        return slot > 0 ? createIndex(m_filter.row(slot), 0, quintptr(slot)) : QModelIndex();
-    }
-    return createIndex(rowOf(node), 0, const_cast<Node*>(node));
+    if (!m_filtered)
+        return nodeIndex(node);
+    return node != nullptr ? slotIndex(m_filter.slotOf(node)) : QModelIndex();
 }
 
 int TreeModel::rowOf(const Node* node) const
@@ -134,12 +162,12 @@ QModelIndex TreeModel::index(int row, int column, const QModelIndex& parent) con
     if (column != 0 || row < 0 || parent.column() > 0)
         return {};
     if (m_filtered) {
-        const int slot = parent.isValid() ? int(parent.internalId()) : 0;
-        if (row >= m_filter.childCount(slot))
+        const int slot = slotOf(parent);
+        if (slot < 0 || row >= m_filter.childCount(slot))
             return {};
         return createIndex(row, 0, quintptr(m_filter.child(slot, row)));
     }
-    const Node* p = nodeAt(parent);
+    const Node* p = nodeOf(parent);
     const int count = p ? p->childCount() : m_book.categoryCount();
     if (row >= count)
         return {};
@@ -152,24 +180,22 @@ QModelIndex TreeModel::index(int row, int column, const QModelIndex& parent) con
 QModelIndex TreeModel::parent(const QModelIndex& child) const
 {
     if (m_filtered) {
-        if (!child.isValid() || child.model() != this)
-            return {};
-        const int slot = m_filter.parentSlot(int(child.internalId()));
-        return slot > 0 ? createIndex(m_filter.row(slot), 0, quintptr(slot)) : QModelIndex();
+        const int slot = slotOf(child);
+        return slot > 0 ? slotIndex(m_filter.parentSlot(slot)) : QModelIndex();
     }
-    const Node* node = nodeAt(child);
-    if (node == nullptr)
-        return {};
-    return indexOf(node->parent());
+    const Node* node = nodeOf(child);
+    return node != nullptr ? nodeIndex(node->parent()) : QModelIndex();
 }
 
 int TreeModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.column() > 0)
         return 0;
-    if (m_filtered)
-        return m_filter.childCount(parent.isValid() ? int(parent.internalId()) : 0);
-    const Node* p = nodeAt(parent);
+    if (m_filtered) {
+        const int slot = slotOf(parent);
+        return slot >= 0 ? m_filter.childCount(slot) : 0;
+    }
+    const Node* p = nodeOf(parent);
     return p ? p->childCount() : m_book.categoryCount();
 }
 
@@ -211,11 +237,32 @@ bool TreeModel::setData(const QModelIndex& index, const QVariant& value, int rol
 
 Qt::ItemFlags TreeModel::flags(const QModelIndex& index) const
 {
-    const auto slot = std::size_t(m_filtered ? index.internalId() : 0);
-    // Asked for again: the first thing looked at, as a view asks for every row.
-    if (slot > 0 && slot < m_slotFlags.size() && m_slotFlags[slot] != 0 && index.model() == this)
-        return Qt::ItemFlags(m_slotFlags[slot]);
-    const Node* node = nodeAt(index);
+    if (!m_filtered)
+        return guardFlags(nodeOf(index));
+    const int slot = slotOf(index);
+    if (slot <= 0)
+        return Qt::NoItemFlags;
+    // Asked for again: the first thing looked at, before the node itself.
+    const auto position = std::size_t(m_filter.position(slot));
+    if (m_shownFlags.empty())
+        m_shownFlags.resize(std::size_t(m_book.nodeCount()), 0);
+    Qt::ItemFlags f;
+    if (position < m_shownFlags.size() && m_shownFlags[position] != 0) {
+        f = Qt::ItemFlags(m_shownFlags[position]);
+    } else {
+        f = guardFlags(m_filter.node(slot));
+        if (position < m_shownFlags.size())
+            m_shownFlags[position] = f.toInt();
+    }
+    // While filtered any change of the book resets the model, so a row shown without children
+    // keeps none as long as its index lives.
+    if (m_filter.childCount(slot) == 0)
+        f |= Qt::ItemNeverHasChildren;
+    return f;
+}
+
+Qt::ItemFlags TreeModel::guardFlags(const Node* node) const
+{
     if (node == nullptr)
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
@@ -223,13 +270,6 @@ Qt::ItemFlags TreeModel::flags(const QModelIndex& index) const
         f |= Qt::ItemIsEditable;
     if (!m_dragGuard || m_dragGuard(node))
         f |= Qt::ItemIsDragEnabled;
-    // While filtered any change of the book resets the model, so a row shown without children
-    // keeps none as long as its index lives: the view need not remember it as expanded, which
-    // expanding every row of a large result would otherwise cost.
-    if (slot > 0 && m_filter.childCount(int(slot)) == 0)
-        f |= Qt::ItemNeverHasChildren;
-    if (slot > 0 && slot < m_slotFlags.size())
-        m_slotFlags[slot] = f.toInt();
     return f;
 }
 
@@ -305,6 +345,7 @@ void TreeModel::nodesAboutToBeInserted(Node* parent, int first, int last)
 
 void TreeModel::nodesInserted()
 {
+    forgetShownFlags();
     if (m_filtered) {
         // A node a command added; not the many a refresh or an import brings.
         if (m_insertFirst == m_insertLast)
@@ -332,6 +373,7 @@ void TreeModel::nodesAboutToBeRemoved(Node* parent, int first, int last)
 
 void TreeModel::nodesRemoved()
 {
+    forgetShownFlags();
     // The removed nodes are about to be destroyed: forget their hints.
     m_rowHints.clear();
     if (m_filtered) {
@@ -358,6 +400,7 @@ void TreeModel::nodeAboutToBeMoved(Node* oldParent, int from, Node* newParent, i
 
 void TreeModel::nodeMoved()
 {
+    forgetShownFlags();
     if (m_filtered) {
         filterChanged();
         emit bookChanged();
@@ -375,7 +418,7 @@ void TreeModel::nodeMoved()
 void TreeModel::nodeTextChanged(Node* node)
 {
     m_filter.invalidateIndex();
-    forgetSlotFlags();
+    forgetShownFlags();
     if (m_filtered)
         m_filter.keep(node);
     const QModelIndex i = indexOf(node);
@@ -400,6 +443,7 @@ void TreeModel::aboutToReset()
 
 void TreeModel::resetDone()
 {
+    forgetShownFlags();
     m_rowHints.clear();
     if (m_filtered)
         runFilter();

@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <QIcon>
 #include <QList>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <unordered_map>
@@ -20,7 +21,19 @@ class Node;
 namespace linkbar::ui {
 
 // Shows an address book in a tree view. The book holds all the data; this model only presents
-// it and follows its changes. Each index carries its Node as the internal pointer.
+// it and follows its changes.
+//
+// It has two modes, and an index carries something different in each:
+// - the whole book (the usual): the index's internal pointer is its Node. A row is found among
+//   its siblings by rowOf(), through remembered rows where there are many siblings;
+// - filtered (filterBy() until clearFilter()): the index's internal id is its slot in the
+//   search's result (search::BookFilter), a number from 1; slot 0 is the top, the invalid index.
+//   The result is a tree of its own, and any change of the book resets the model.
+// Only two pairs read or make an index: nodeOf()/nodeIndex() for the whole book, slotOf()/
+// slotIndex() while filtered; everything else goes through them or through nodeAt()/indexOf().
+// Two models of one mode each, the view switching between them, were weighed: the branch on the
+// mode costs nothing measurable beside the view's own work per row, while a switch of model
+// would drop the view's selection model and everything connected to it at each search.
 class TreeModel : public QAbstractItemModel, private AddressBookObserver
 {
     Q_OBJECT
@@ -43,13 +56,13 @@ public:
     void setEditGuard(EditGuard guard)
     {
         m_editGuard = std::move(guard);
-        forgetSlotFlags();
+        forgetShownFlags();
     }
     void setEditCommit(EditCommit commit) { m_editCommit = std::move(commit); }
     void setDragGuard(DragGuard guard)
     {
         m_dragGuard = std::move(guard);
-        forgetSlotFlags();
+        forgetShownFlags();
     }
 
     // What a node dragged from this tree carries: which node, readable only by this model.
@@ -65,9 +78,16 @@ public:
     void clearFilter();
     bool isFiltered() const { return m_filtered; }
     const search::BookFilter& filter() const { return m_filter; }
+    // While filtered, the shown rows that hold other shown rows, in pre-order.
+    QModelIndexList shownParents() const;
 
     Node* nodeAt(const QModelIndex& index) const;
     QModelIndex indexOf(const Node* node) const;
+    // While filtered, the slot in filter() that an index of this model shows; 0 for none.
+    int slotAt(const QModelIndex& index) const
+    {
+        return m_filtered ? std::max(0, slotOf(index)) : 0;
+    }
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -98,8 +118,17 @@ private:
     void aboutToReset() override;
     void resetDone() override;
 
+    // The whole book: an index carries its node.
+    Node* nodeOf(const QModelIndex& index) const;
+    QModelIndex nodeIndex(const Node* node) const;
+    // Filtered: an index carries its slot. slotOf() answers 0 for the invalid index (the top)
+    // and -1 for an index that is no slot of this model's.
+    int slotOf(const QModelIndex& index) const;
+    QModelIndex slotIndex(int slot) const;
     int rowOf(const Node* node) const;
     QIcon iconFor(int image, int selectedImage) const;
+    // What the edit and drag guards allow the node.
+    Qt::ItemFlags guardFlags(const Node* node) const;
 
     AddressBook& m_book;
     QList<QIcon> m_images;
@@ -115,11 +144,12 @@ private:
     // While filtered an index carries its slot in m_filter instead of its node.
     search::BookFilter m_filter;
     bool m_filtered = false;
-    // The flags of each slot once asked for (0: not yet): a view lays out every shown row and
-    // asks for its flags several times, and the guards that decide them read the node's names.
-    // Only a name decides them, so a rename forgets them; so does each run of the filter.
-    mutable std::vector<Qt::ItemFlags::Int> m_slotFlags;
-    void forgetSlotFlags() { m_slotFlags.assign(m_slotFlags.size(), 0); }
+    // While filtered, the flags of each node once asked for, by its position in the book (0: not
+    // yet): a view asks for the flags of every shown row as it lays them out, and the guards that
+    // decide them read the node's names. Kept from one search to the next; any change of the book
+    // forgets them.
+    mutable std::vector<Qt::ItemFlags::Int> m_shownFlags;
+    void forgetShownFlags() { m_shownFlags.clear(); }
     void runFilter();
     // The rows being inserted while filtered, kept in sight once they are in.
     Node* m_insertParent = nullptr;

@@ -353,7 +353,7 @@ void TestSearch::searchingLeavesTheBook()
 {
     AddressBook book;
     fillFixture(book);
-    const std::vector<QByteArray> lines = book.lines();
+    const std::vector<QByteArray> lines = book.lines().toVector();
     QByteArrayList names;
     book.forEachPreOrder([&](const Node* n, int) { names += n->text(); });
     search::BookFilter filter(book);

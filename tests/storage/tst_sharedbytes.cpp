@@ -183,6 +183,7 @@ void TestSharedBytes::bookTexts_data()
     QTest::newRow("the book gone") << QByteArray("destroy");
     QTest::newRow("the nodes and lines edited") << QByteArray("edit");
     QTest::newRow("the nodes deleted") << QByteArray("delete");
+    QTest::newRow("the lines copied, then the book gone") << QByteArray("copy");
 }
 
 // The texts and lines a book hands out stay as they were whatever becomes of the book.
@@ -198,6 +199,7 @@ void TestSharedBytes::bookTexts()
     const QByteArray text = book->NodeAt(1)->text();
     const QByteArray line = book->lines()[2];
     QCOMPARE(text.constData(), tree.constData() + 7); // shared, not copied
+    QCOMPARE(line.constData(), addresses.constData() + 19);
 
     if (fate == "drop files") {
         tree = QByteArray();
@@ -217,6 +219,15 @@ void TestSharedBytes::bookTexts()
         QCOMPARE(book->lines()[2], QByteArray("http://sohu.com"));
         QCOMPARE(tree, kTree);
         QCOMPARE(addresses, kAddresses);
+    } else if (fate == "copy") {
+        // As a save in the background takes them: the copy keeps the lines as they were.
+        const AddressLines copy = book->lines();
+        QVERIFY_OK(book->SetAddress(book->NodeAt(2), "http://sohu.com"));
+        book.reset();
+        tree = QByteArray();
+        addresses = QByteArray();
+        QCOMPARE(copy.toVector(), std::vector<QByteArray>({"News", "http://sina", "http://sohu",
+                                                           "Soft", "http://yesky"}));
     } else {
         book->DeleteNode(book->NodeAt(0));
         QCOMPARE(book->NodeAt(0)->text(), QByteArray("Soft"));
