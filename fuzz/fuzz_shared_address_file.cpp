@@ -4,6 +4,7 @@
 
 #include "FuzzCheck.h"
 #include "PlainSplit.h"
+#include "model/AddressLines.h"
 #include "storage/AddressFile.h"
 
 #include <cstdint>
@@ -15,7 +16,7 @@ namespace {
 
 void check(const QByteArray& content, const std::vector<QByteArray>& expected, bool hasNul)
 {
-    std::vector<QByteArray> lines;
+    AddressLines lines;
     {
         const QByteArray owner = content; // the load's copy, gone before the lines are looked at
         bool endsAtNul = false;
@@ -23,11 +24,14 @@ void check(const QByteArray& content, const std::vector<QByteArray>& expected, b
         FUZZ_CHECK(endsAtNul == hasNul);
     }
     FUZZ_CHECK(lines == expected);
-    if (lines.size() >= 2 && !lines[0].isEmpty()) {
-        lines[0][0] = char(lines[0][0] ^ 1);
-        lines[0].append('x');
-        for (size_t i = 1; i < lines.size(); ++i)
-            FUZZ_CHECK(lines[i] == expected[i]);
+    // Lines handed out and changed leave the others, and the book's own, as they were.
+    std::vector<QByteArray> handed = lines.toVector();
+    if (handed.size() >= 2 && !handed[0].isEmpty()) {
+        handed[0][0] = char(handed[0][0] ^ 1);
+        handed[0].append('x');
+        FUZZ_CHECK(lines[0] == expected[0]);
+        for (size_t i = 1; i < handed.size(); ++i)
+            FUZZ_CHECK(handed[i] == expected[i] && lines[i] == expected[i]);
     }
 }
 
