@@ -45,11 +45,18 @@ std::vector<RankedSearch::Result> RankedSearch::find(const QString& text, int li
     m_filter.run();
     // Each rank keeps its first `limit` entries in the book's order; once the best rank has
     // that many, nothing later can come before them.
+    // A character of the text spells at most one character of a name, so once the two lower
+    // ranks are full, a name longer than the text is passed over without working out its rank.
+    const qsizetype longestWholeName = text.size();
     int wholeNames = 0;
     std::size_t counts[3] = {0, 0, 0};
     for (int slot = 1; slot < m_filter.slotCount() && wholeNames < limit; ++slot) {
         const Node* node = m_filter.node(slot);
         if (node->isCategory() || !m_filter.isMatch(slot))
+            continue;
+        if (counts[static_cast<int>(Rank::NameStart)] == std::size_t(limit) &&
+            counts[static_cast<int>(Rank::Other)] == std::size_t(limit) &&
+            characterCount(node->text()) > longestWholeName)
             continue;
         const Rank rank = rankOf(node->text(), m_filter.query());
         std::size_t& count = counts[static_cast<int>(rank)];

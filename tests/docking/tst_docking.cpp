@@ -63,10 +63,11 @@ class Fixture : public SideBarFixture
 public:
     Fixture() : SideBarFixture(SideBarOptions().noDataFiles().noDialogs()) {}
 
-    // Hidden at the top edge of the screen: a strip of the side bar's width, 5 pixels high.
+    // Hidden at the top edge of the screen: a strip of the side bar's width.
     bool hidden(int left) const
     {
-        return bar->hiddenAtTheEdge() && bar->geometry() == QRect(left, 0, 152, 5);
+        return bar->hiddenAtTheEdge() &&
+               bar->geometry() == QRect(left, 0, 152, DockingRule::kVisibleWhenHidden);
     }
 
     QPoint pointFor(Pointer pointer, int top) const

@@ -38,6 +38,7 @@ private slots:
     void ranks();
     void order_data();
     void order();
+    void limit_data();
     void limit();
     void followsTheBook();
 };
@@ -115,20 +116,52 @@ void TestRankedSearch::order()
     QCOMPARE(names(ranked.find(text, 20)), found);
 }
 
-// Only the best `limit`: whole names before all the rest, however late in the book.
+// Only the best `limit`: whole names before all the rest, however late in the book, also when
+// both lower ranks are full before it (names that begin with the text, then names with it
+// inside); a whole name spelt in full pinyin is longer in the text than in the name.
+void TestRankedSearch::limit_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("starts");
+    QTest::addColumn<QString>("inside");
+    QTest::addColumn<QString>("whole");
+    QTest::newRow("initials, the starts full") << "bd"
+                                               << "宝岛%1"
+                                               << ""
+                                               << "百度";
+    QTest::newRow("initials, both lower ranks full") << "bd"
+                                                     << "宝岛%1"
+                                                     << "一宝岛%1"
+                                                     << "百度";
+    QTest::newRow("full pinyin, both lower ranks full") << "baidu"
+                                                        << "百度%1"
+                                                        << "一百度%1"
+                                                        << "百度";
+    QTest::newRow("one letter, both lower ranks full") << "a"
+                                                       << "a%1"
+                                                       << "ba%1"
+                                                       << "A";
+}
+
 void TestRankedSearch::limit()
 {
+    QFETCH(QString, text);
+    QFETCH(QString, starts);
+    QFETCH(QString, inside);
+    QFETCH(QString, whole);
     AddressBook book;
-    Node* category = require(book.AddCategory("A"));
-    for (int i = 0; i < 30; ++i)
-        require(book.AddEntry(category, gbk(QStringLiteral("宝岛%1").arg(i)), "x"));
-    require(book.AddEntry(category, gbk(QStringLiteral("百度")), "x"));
+    Node* category = require(book.AddCategory("C"));
+    for (const QString& pattern : {starts, inside}) {
+        for (int i = 0; i < 30 && !pattern.isEmpty(); ++i)
+            require(book.AddEntry(category, gbk(pattern.arg(i)), "x"));
+    }
+    require(book.AddEntry(category, gbk(whole), "x"));
     search::RankedSearch ranked(book);
-    const auto found = ranked.find(QStringLiteral("bd"), 20);
+    const auto found = ranked.find(text, 20);
     QCOMPARE(found.size(), std::size_t(20));
-    QCOMPARE(platform::fromAnsi(found[0].node->text()), QStringLiteral("百度"));
-    QCOMPARE(platform::fromAnsi(found[19].node->text()), QStringLiteral("宝岛18"));
-    QCOMPARE(ranked.find(QStringLiteral("bd"), 0).size(), std::size_t(0));
+    QCOMPARE(platform::fromAnsi(found[0].node->text()), whole);
+    QCOMPARE(platform::fromAnsi(found[19].node->text()), starts.arg(18));
+    QCOMPARE(ranked.find(text, 0).size(), std::size_t(0));
 }
 
 void TestRankedSearch::followsTheBook()
