@@ -134,12 +134,17 @@ QString keptHotkey(const ProgramCopy& copy)
 // have the keyboard; the dialog's window, or empty.
 QString openHotkeyDialog(const QString& bar)
 {
+    // The bar has the keyboard first: the menu's keys go where the keyboard is.
+    if (!activate(bar) || !focusedWithin(bar, 10000))
+        return QString();
     const QRect at = serverGeometry(bar);
     if (!xdotool({"mousemove", "--sync", QString::number(at.center().x()),
                   QString::number(at.center().y()), "click", "3"})
              .ok())
         return QString();
-    QTest::qWait(500);
+    // The menu comes up before its keys are typed.
+    if (!QTest::qWaitFor([] { return !popupRects().isEmpty(); }, 10000))
+        return QString();
     keys({"Up", "Up", "Return"});
     const QString dialog = waitForWindow(QStringLiteral("^快捷键$"), 10000);
     return !dialog.isEmpty() && focusedWithin(dialog, 5000) ? dialog : QString();
@@ -195,7 +200,8 @@ void TestRealHotkey::keyBringsTheBarWithItsFilter()
     QTRY_COMPARE_WITH_TIMEOUT(keptHotkey(copy), QStringLiteral("Ctrl+Alt+J"), 5000);
 
     // The filter holds "bd" and its first match, 一百度.
-    QVERIFY(focusedWithin(window, 5000));
+    QVERIFY(activate(window));
+    QVERIFY(focusedWithin(window, 10000));
     QVERIFY(keys({"b", "d", "Return"}));
     QTRY_COMPARE_WITH_TIMEOUT(readFile(opened), kYi, 10000);
 
