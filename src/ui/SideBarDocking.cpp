@@ -203,7 +203,13 @@ void SideBarDocking::checkPosition()
     }
     const std::optional<QPoint> server = platform::serverWindowPosition(handle);
     m_place.known = true;
-    if (!server || (*server == m_controls.window->pos() && *server == handle->position()))
+    if (!server) {
+        // Not shown yet: the manager is still placing it. A later look finds where it put it.
+        if (platform::keepsWindowPositions(handle) && ++m_place.fixes < kMostPositionFixes)
+            m_place.check->start(kPositionCheckMs);
+        return;
+    }
+    if (*server == m_controls.window->pos() && *server == handle->position())
         return;
     // A window manager moved the window without telling the toolkit, which goes on reckoning
     // from where it thinks the window is (drops, the pointer watch and the menu all do). One
@@ -340,7 +346,7 @@ bool SideBarDocking::placeAtFirstShow()
     // Once the window manager has placed it, the window is where the program thinks. A
     // manager places a new window in steps; a second look catches a late one. Where the
     // window system keeps no position of its own there is nothing to wait for.
-    if (!platform::serverWindowPosition(window->windowHandle()))
+    if (!platform::keepsWindowPositions(window->windowHandle()))
         m_place.known = true;
     for (const int ms : kPositionChecksMs)
         QTimer::singleShot(ms, this, &SideBarDocking::checkPosition);

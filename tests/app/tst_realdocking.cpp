@@ -3,10 +3,14 @@
 #include "XSession.h"
 #include "platform/TextCodec.h"
 
+#include <QHash>
 #include <QImage>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstdlib>
+#include <xcb/xcb.h>
 
 using linkbar::platform::toAnsi;
 using namespace xsession;
@@ -29,6 +33,152 @@ QImage screenshot()
     return QImage(path);
 }
 
+// A window manager of the test's own, slow to place a new window, as a manager on a busy desktop
+// can be: it puts the window into a frame of its own made at the screen's top left corner, and
+// only after a while moves the frame to where the window asked to be and shows it. On a bare X
+// server only: one manager at a time.
+class SlowManager : public QObject
+{
+public:
+    explicit SlowManager(int delayMs)
+        : m_delayMs(delayMs), m_connection(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(m_connection) != 0)
+            return;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+        if (xcb_generic_error_t* error = xcb_request_check(
+                m_connection, xcb_change_window_attributes_checked(m_connection, m_root,
+                                                                   XCB_CW_EVENT_MASK, &events))) {
+            std::free(error);
+            return;
+        }
+        auto* notifier =
+            new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, &SlowManager::handleEvents);
+        m_valid = true;
+    }
+    ~SlowManager() override { xcb_disconnect(m_connection); }
+    SlowManager(const SlowManager&) = delete;
+    SlowManager& operator=(const SlowManager&) = delete;
+
+    bool isValid() const { return m_valid; }
+
+private:
+    struct Frame
+    {
+        xcb_window_t window = XCB_WINDOW_NONE;
+        QPoint wanted; // where the window last asked to be
+    };
+
+    void handleEvents()
+    {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+            switch (event->response_type & 0x7f) {
+            case XCB_MAP_REQUEST:
+                manage(reinterpret_cast<xcb_map_request_event_t*>(event)->window);
+                break;
+            case XCB_CONFIGURE_REQUEST:
+                configure(*reinterpret_cast<xcb_configure_request_event_t*>(event));
+                break;
+            default:
+                break;
+            }
+            std::free(event);
+        }
+        xcb_flush(m_connection);
+    }
+
+    void manage(xcb_window_t window)
+    {
+        if (m_frames.contains(window)) {
+            xcb_map_window(m_connection, window);
+            return;
+        }
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+        if (geometry == nullptr)
+            return;
+        Frame& frame = m_frames[window];
+        frame.window = xcb_generate_id(m_connection);
+        frame.wanted = QPoint(geometry->x, geometry->y);
+        // The window's own requests to move inside the frame come here too.
+        const uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, frame.window, m_root, 0, 0,
+                          geometry->width, geometry->height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        std::free(geometry);
+        xcb_reparent_window(m_connection, window, frame.window, 0, 0);
+        QTimer::singleShot(m_delayMs, this, [this, window] {
+            const Frame placed = m_frames.value(window);
+            const uint32_t at[] = {uint32_t(placed.wanted.x()), uint32_t(placed.wanted.y())};
+            xcb_configure_window(m_connection, placed.window,
+                                 XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
+            xcb_map_window(m_connection, window);
+            xcb_map_window(m_connection, placed.window);
+            xcb_flush(m_connection);
+        });
+    }
+
+    // Sizes go to the window and its frame; a framed window's place is its frame's.
+    void configure(const xcb_configure_request_event_t& request)
+    {
+        const auto found = m_frames.find(request.window);
+        const bool framed = found != m_frames.end();
+        uint16_t mask = 0;
+        QList<uint32_t> values;
+        if (!framed && (request.value_mask & XCB_CONFIG_WINDOW_X) != 0) {
+            mask |= XCB_CONFIG_WINDOW_X;
+            values << uint32_t(request.x);
+        }
+        if (!framed && (request.value_mask & XCB_CONFIG_WINDOW_Y) != 0) {
+            mask |= XCB_CONFIG_WINDOW_Y;
+            values << uint32_t(request.y);
+        }
+        if ((request.value_mask & XCB_CONFIG_WINDOW_WIDTH) != 0) {
+            mask |= XCB_CONFIG_WINDOW_WIDTH;
+            values << request.width;
+        }
+        if ((request.value_mask & XCB_CONFIG_WINDOW_HEIGHT) != 0) {
+            mask |= XCB_CONFIG_WINDOW_HEIGHT;
+            values << request.height;
+        }
+        xcb_configure_window(m_connection, request.window, mask, values.constData());
+        if (!framed)
+            return;
+        if ((request.value_mask & XCB_CONFIG_WINDOW_X) != 0)
+            found->wanted.setX(request.x);
+        if ((request.value_mask & XCB_CONFIG_WINDOW_Y) != 0)
+            found->wanted.setY(request.y);
+        // Moved into place only once shown; until then the frame stays where it was made.
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, found->window), nullptr);
+        const bool shown = attributes != nullptr && attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+        std::free(attributes);
+        if (shown) {
+            const uint32_t at[] = {uint32_t(found->wanted.x()), uint32_t(found->wanted.y())};
+            xcb_configure_window(m_connection, found->window,
+                                 XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
+        }
+        // The frame keeps the window's size.
+        values.clear();
+        if ((request.value_mask & XCB_CONFIG_WINDOW_WIDTH) != 0)
+            values << request.width;
+        if ((request.value_mask & XCB_CONFIG_WINDOW_HEIGHT) != 0)
+            values << request.height;
+        const uint16_t sizes =
+            request.value_mask & (XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT);
+        if (sizes != 0)
+            xcb_configure_window(m_connection, found->window, sizes, values.constData());
+    }
+
+    int m_delayMs;
+    xcb_connection_t* m_connection;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+    QHash<xcb_window_t, Frame> m_frames;
+    bool m_valid = false;
+};
+
 } // namespace
 
 class TestRealDocking : public QObject
@@ -44,6 +194,7 @@ private slots:
     void dialogOverTheBarCountsAsAway();
     void menuAtThePointer_data();
     void menuAtThePointer();
+    void staysWhereASlowManagerPutsIt();
 
 private:
     ProgramCopy* m_copy = nullptr;
@@ -76,6 +227,9 @@ void TestRealDocking::init()
     writeFile(m_copy->filePath(kTreeFile), toAnsi(QStringLiteral("常用网站\r\n\t百度\r\n")));
     writeFile(m_copy->filePath(kAddressFile),
               toAnsi(QStringLiteral("常用网站\r\nhttp://www.baidu.com\r\n")));
+    // That one brings a manager of its own first.
+    if (QByteArrayView(QTest::currentTestFunction()) == "staysWhereASlowManagerPutsIt")
+        return;
     m_window = m_copy->startBar(QProcess::ForwardedErrorChannel);
     QVERIFY2(!m_window.isEmpty(), "the side bar did not appear");
 
@@ -208,6 +362,27 @@ void TestRealDocking::menuAtThePointer()
     if (menu.topLeft() != pointer)
         QCOMPARE(QPoint(menu.left(), menu.bottom() + 1), pointer);
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}).ok());
+}
+
+// A manager that frames a new window at the screen's corner and moves the frame into place a
+// second later: the side bar, looking where the server has it before it is shown, must not take
+// the frame's first place for its own (it would move to the top edge there, and hide).
+void TestRealDocking::staysWhereASlowManagerPutsIt()
+{
+    if (windowManager() != QLatin1String("none"))
+        QSKIP("the test is the window manager here: on the bare server only");
+    SlowManager manager(1000);
+    QVERIFY(manager.isValid());
+    m_window = m_copy->startBar(QProcess::ForwardedErrorChannel);
+    QVERIFY2(!m_window.isEmpty(), "the side bar did not appear");
+    const Run screen = xdotool({QStringLiteral("getdisplaygeometry")});
+    QVERIFY(screen.ok());
+    const int width = screen.out.section(QLatin1Char(' '), 0, 0).toInt();
+    const int height = screen.out.section(QLatin1Char(' '), 1, 1).toInt();
+    const QRect centred((width - 152) / 2, 50, 152, height - 100);
+    QTRY_COMPARE_WITH_TIMEOUT(serverGeometry(m_window), centred, 5000);
+    // It looks again 1.5 s after it first showed: by 3 s it would have moved.
+    QVERIFY(!QTest::qWaitFor([&] { return serverGeometry(m_window) != centred; }, 3000));
 }
 
 QTEST_GUILESS_MAIN(TestRealDocking)

@@ -67,6 +67,15 @@ std::optional<QPoint> serverWindowPosition(const QWindow* window)
     if (root == xcb_window_t(XCB_WINDOW_NONE))
         return std::nullopt;
     const auto id = static_cast<xcb_window_t>(window->winId());
+    // Not on the screen yet (or any more): a manager may still be putting it into place.
+    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, id), nullptr);
+    if (attributes == nullptr)
+        return std::nullopt;
+    const bool shown = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    if (!shown)
+        return std::nullopt;
     // The window's own origin, translated to the root window: through any frame a manager has
     // put around it.
     xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
@@ -80,6 +89,11 @@ std::optional<QPoint> serverWindowPosition(const QWindow* window)
     const QScreen* screen = window->screen();
     const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
     return (at - origin) / window->devicePixelRatio() + origin;
+}
+
+bool keepsWindowPositions(const QWindow* window)
+{
+    return x11Connection(window) != nullptr;
 }
 
 bool activateForUser(const QWindow* window)

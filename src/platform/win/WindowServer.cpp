@@ -8,6 +8,11 @@ std::optional<QPoint> serverWindowPosition(const QWindow* /*window*/)
     return std::nullopt;
 }
 
+bool keepsWindowPositions(const QWindow* /*window*/)
+{
+    return false;
+}
+
 bool activateForUser(const QWindow* /*window*/)
 {
     return false;
