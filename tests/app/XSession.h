@@ -16,6 +16,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
 
 namespace xsession {
 
@@ -154,22 +157,89 @@ inline bool mapKeysFor(const QString& text)
     return args.isEmpty() || run(QStringLiteral("xmodmap"), args).ok();
 }
 
-// Keys pressed one after another, then a pause for the program to act on them.
+// Waits until the program whose window has the keyboard focus has handled every event the X
+// server gave it so far (the keys just pressed among them). A window manager asks a program
+// whether it still answers with a ping (_NET_WM_PING) that the toolkit sends back to the root
+// window in turn with its other events; this asks the same. Where no answer comes within the
+// limit (no window has the focus, or its program answers no pings), the limit was the wait.
+inline void settle(int limitMs = 400)
+{
+    QElapsedTimer clock;
+    clock.start();
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const auto atom = [&](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection,
+            xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+            nullptr);
+        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return found;
+    };
+    xcb_window_t focus = XCB_WINDOW_NONE;
+    xcb_window_t root = XCB_WINDOW_NONE;
+    if (xcb_connection_has_error(connection) == 0) {
+        root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_get_input_focus_reply_t* reply =
+            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+        if (reply != nullptr && reply->focus != root && reply->focus > 1) // not None, PointerRoot
+            focus = reply->focus;
+        std::free(reply);
+    }
+    bool answered = false;
+    if (focus != XCB_WINDOW_NONE) {
+        const uint32_t events =
+            XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &events);
+        static uint32_t pings = 0;
+        const uint32_t ping = ++pings;
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = focus;
+        event.type = atom("WM_PROTOCOLS");
+        event.data.data32[0] = atom("_NET_WM_PING");
+        event.data.data32[1] = ping;
+        event.data.data32[2] = focus;
+        // No event mask: to the program that made the window.
+        xcb_send_event(connection, 0, focus, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&event));
+        xcb_flush(connection);
+        while (!answered && clock.elapsed() < limitMs &&
+               xcb_connection_has_error(connection) == 0) {
+            while (xcb_generic_event_t* e = xcb_poll_for_event(connection)) {
+                if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                    const auto* back = reinterpret_cast<const xcb_client_message_event_t*>(e);
+                    answered = answered || (back->window == root && back->data.data32[1] == ping);
+                }
+                std::free(e);
+            }
+            if (!answered)
+                QTest::qWait(5);
+        }
+    }
+    xcb_disconnect(connection);
+    if (!answered)
+        QTest::qWait(int(std::max<qint64>(0, limitMs - clock.elapsed())));
+}
+
+// Keys pressed one after another, then a wait for the program to act on them.
 inline bool keys(const QStringList& names)
 {
     const bool ok = xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
                                         QStringLiteral("150")} +
                             names)
                         .ok();
-    QTest::qWait(400);
+    settle();
     return ok;
 }
 
-// Gives the window the keyboard focus directly, without the window manager, then a pause.
+// Gives the window the keyboard focus directly, without the window manager, then a wait for its
+// program to take it.
 inline bool focus(const QString& window)
 {
     const bool ok = xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}).ok();
-    QTest::qWait(300);
+    settle(300);
     return ok;
 }
 

@@ -12,18 +12,18 @@ using namespace xsession;
 
 namespace {
 
-// Text and clicks, with a pause after each for the program to act on them.
+// Text and clicks, with a wait after each for the program to act on them.
 bool type(const QString& text)
 {
     const bool ok = xdotool({"type", "--delay", "100", text}).ok();
-    QTest::qWait(400);
+    settle();
     return ok;
 }
 bool click(int x, int y)
 {
     const bool ok =
         xdotool({"mousemove", "--sync", QString::number(x), QString::number(y), "click", "1"}).ok();
-    QTest::qWait(400);
+    settle();
     return ok;
 }
 

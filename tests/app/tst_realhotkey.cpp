@@ -157,28 +157,9 @@ class TestRealHotkey : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void keyBringsTheBarWithItsFilter();
     void keyHeldElsewhereKeepsTheOld();
-
-private:
-    // Keeps the X server from resetting between clients.
-    QProcess m_keeper;
 };
-
-void TestRealHotkey::initTestCase()
-{
-    m_keeper.start(QStringLiteral("xdotool"), {QStringLiteral("sleep"), QStringLiteral("3600")});
-    QVERIFY(m_keeper.waitForStarted());
-    QTest::qWait(500);
-}
-
-void TestRealHotkey::cleanupTestCase()
-{
-    m_keeper.kill();
-    m_keeper.waitForFinished();
-}
 
 void TestRealHotkey::keyBringsTheBarWithItsFilter()
 {

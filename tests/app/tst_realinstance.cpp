@@ -95,8 +95,6 @@ class TestRealInstance : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void secondStartShowsTheFirst();
     void copiesInTwoFoldersRunSideBySide();
     void lockOfACrashedSideBarIsTakenOver();
@@ -104,25 +102,7 @@ private slots:
     void unreadableLockOfNoOneIsTakenOverOnYes();
     void exportBesideARunningSideBar();
     void failedImportOutlivesTheStartThatAsked();
-
-private:
-    // Stays connected to the X server, which would otherwise reset whenever its last client
-    // leaves and refuse the programs that connect meanwhile.
-    QProcess m_keeper;
 };
-
-void TestRealInstance::initTestCase()
-{
-    m_keeper.start(QStringLiteral("xdotool"), {QStringLiteral("sleep"), QStringLiteral("3600")});
-    QVERIFY(m_keeper.waitForStarted());
-    QTest::qWait(500);
-}
-
-void TestRealInstance::cleanupTestCase()
-{
-    m_keeper.kill();
-    m_keeper.waitForFinished();
-}
 
 void TestRealInstance::secondStartShowsTheFirst()
 {

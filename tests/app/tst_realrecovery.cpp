@@ -41,7 +41,7 @@ bool focusedWithin(const QString& window, int ms)
 bool type(const QString& text)
 {
     const bool ok = xdotool({"type", "--delay", "100", text}).ok();
-    QTest::qWait(400);
+    settle();
     return ok;
 }
 

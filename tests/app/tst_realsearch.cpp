@@ -154,30 +154,12 @@ class TestRealSearch : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void krunnerFindsAndOpens();
     void eachBarAnswersForItsOwnBook();
     void gnomeShellFindsNarrowsAndLaunches();
     void hostileCalls();
     void noBusOrNameTaken();
-
-private:
-    QProcess m_keeper;
 };
-
-void TestRealSearch::initTestCase()
-{
-    m_keeper.start(QStringLiteral("xdotool"), {QStringLiteral("sleep"), QStringLiteral("3600")});
-    QVERIFY(m_keeper.waitForStarted());
-    QTest::qWait(500);
-}
-
-void TestRealSearch::cleanupTestCase()
-{
-    m_keeper.kill();
-    m_keeper.waitForFinished();
-}
 
 void TestRealSearch::krunnerFindsAndOpens()
 {

@@ -49,28 +49,9 @@ class TestRealShortcut : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void commandsBringTheDockedBar();
     void searchStartsABar();
-
-private:
-    // Keeps the X server from resetting between clients.
-    QProcess m_keeper;
 };
-
-void TestRealShortcut::initTestCase()
-{
-    m_keeper.start(QStringLiteral("xdotool"), {QStringLiteral("sleep"), QStringLiteral("3600")});
-    QVERIFY(m_keeper.waitForStarted());
-    QTest::qWait(500);
-}
-
-void TestRealShortcut::cleanupTestCase()
-{
-    m_keeper.kill();
-    m_keeper.waitForFinished();
-}
 
 void TestRealShortcut::commandsBringTheDockedBar()
 {
