@@ -89,7 +89,9 @@ endfunction()
 
 # Every test, support library, fuzz replay and benchmark defined in `dir` and its subfolders takes
 # the shared header of its kind: "widgets" when it sees Qt Widgets, "gui" when Qt Gui, "core"
-# otherwise (Qt Test is added). One that sees another Qt module (Network) compiles without.
+# otherwise (Qt Test is added). Qt D-Bus, which the side bar's library passes on, defines a
+# macro that none of the shared headers looks at: those take the header too. One that sees
+# another Qt module (Network) compiles without.
 function(linkbar_use_test_pch dir)
     if(NOT LINKBAR_PCH)
         return()
@@ -115,7 +117,7 @@ function(linkbar_use_test_pch dir)
                 set(kind widgets)
             elseif(lib STREQUAL "Qt6::Gui" AND kind STREQUAL "core")
                 set(kind gui)
-            elseif(lib MATCHES "^Qt6::" AND NOT lib MATCHES "^Qt6::(Core|Sql|Test|Gui|Widgets)$")
+            elseif(lib MATCHES "^Qt6::" AND NOT lib MATCHES "^Qt6::(Core|Sql|Test|Gui|Widgets|DBus)$")
                 set(kind none)
                 break()
             endif()
