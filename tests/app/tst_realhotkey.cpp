@@ -199,9 +199,10 @@ void TestRealHotkey::keyBringsTheBarWithItsFilter()
     QVERIFY(keys({"ctrl+alt+j", "Return"}));
     QTRY_COMPARE_WITH_TIMEOUT(keptHotkey(copy), QStringLiteral("Ctrl+Alt+J"), 5000);
 
-    // The filter holds "bd" and its first match, 一百度.
-    QVERIFY(activate(window));
-    QVERIFY(focusedWithin(window, 10000));
+    // The dialog gone, the side bar has the keyboard again, whichever window the manager chose
+    // to give it when the dialog went away. The filter then holds "bd" and its first match,
+    // 一百度.
+    QVERIFY2(focusedWithin(window, 10000), "the keyboard did not come back to the side bar");
     QVERIFY(keys({"b", "d", "Return"}));
     QTRY_COMPARE_WITH_TIMEOUT(readFile(opened), kYi, 10000);
 
@@ -262,6 +263,7 @@ void TestRealHotkey::keyHeldElsewhereKeepsTheOld()
     QVERIFY2(!box.isEmpty(), "no box said that the combination is taken");
     QVERIFY(focusedWithin(box, 5000));
     QVERIFY(keys({"Return"}));
+    QVERIFY2(focusedWithin(window, 10000), "the keyboard did not come back to the side bar");
     QCOMPARE(keptHotkey(copy), QStringLiteral("Ctrl+Alt+J"));
     QVERIFY(activate(otherWindow));
     QVERIFY(focusedWithin(otherWindow, 5000));
