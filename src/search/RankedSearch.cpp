@@ -18,6 +18,17 @@ int characterCount(QByteArrayView text)
     return count;
 }
 
+// Whether the GBK text has more than `most` characters; a character has one byte or two, so
+// most texts are settled by their length alone.
+bool longerThan(QByteArrayView text, qsizetype most)
+{
+    if (text.size() <= most)
+        return false;
+    if (text.size() > 2 * most)
+        return true;
+    return characterCount(text) > most;
+}
+
 } // namespace
 
 RankedSearch::Rank RankedSearch::rankOf(QByteArrayView name, const SearchQuery& query)
@@ -43,27 +54,31 @@ std::vector<RankedSearch::Result> RankedSearch::find(const QString& text, int li
     if (m_filter.query().isEmpty() || limit <= 0)
         return {};
     m_filter.run();
-    // Each rank keeps its first `limit` entries in the book's order; once the best rank has
-    // that many, nothing later can come before them.
-    // A character of the text spells at most one character of a name, so once the two lower
-    // ranks are full, a name longer than the text is passed over without working out its rank.
+    // An entry is kept while it can still be among the first `limit`: every better or equal
+    // rank found so far comes before it, and later ones only add to them. Once the whole names
+    // and the name starts found fill the list, only a whole name can enter; a character of the
+    // text spells at most one character of a name, so a name longer than the text is passed
+    // over without working out its rank.
     const qsizetype longestWholeName = text.size();
-    int wholeNames = 0;
     std::size_t counts[3] = {0, 0, 0};
-    for (int slot = 1; slot < m_filter.slotCount() && wholeNames < limit; ++slot) {
-        const Node* node = m_filter.node(slot);
-        if (node->isCategory() || !m_filter.isMatch(slot))
+    std::size_t& wholeNames = counts[static_cast<int>(Rank::WholeName)];
+    std::size_t& nameStarts = counts[static_cast<int>(Rank::NameStart)];
+    const auto most = std::size_t(limit);
+    // The slots' own fields say what is a category (shown right under the top) and what
+    // matches, without a look at the node.
+    for (int slot = 1; slot < m_filter.slotCount() && wholeNames < most; ++slot) {
+        if (!m_filter.isMatch(slot) || m_filter.parentSlot(slot) == 0)
             continue;
-        if (counts[static_cast<int>(Rank::NameStart)] == std::size_t(limit) &&
-            counts[static_cast<int>(Rank::Other)] == std::size_t(limit) &&
-            characterCount(node->text()) > longestWholeName)
+        const Node* node = m_filter.node(slot);
+        if (wholeNames + nameStarts >= most && longerThan(node->text(), longestWholeName))
             continue;
         const Rank rank = rankOf(node->text(), m_filter.query());
-        std::size_t& count = counts[static_cast<int>(rank)];
-        if (count == std::size_t(limit))
+        std::size_t ahead = 0; // the entries found so far that come before this one
+        for (int r = 0; r <= static_cast<int>(rank); ++r)
+            ahead += counts[r];
+        if (ahead >= most)
             continue;
-        ++count;
-        wholeNames += rank == Rank::WholeName;
+        ++counts[static_cast<int>(rank)];
         m_found.push_back({node, rank});
     }
     std::stable_sort(m_found.begin(), m_found.end(),

@@ -1,5 +1,7 @@
 #include "ui/ModalFocusReturn.h"
 
+#include "platform/WindowServer.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
@@ -32,7 +34,12 @@ bool ModalFocusReturn::eventFilter(QObject* watched, QEvent* event)
         if (!owner || !owner->isVisible())
             return;
         const QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || modal == owner)
+        if (modal != nullptr && modal != owner)
+            return;
+        // Asked on the user's behalf: a manager may have handed the keyboard to another
+        // program's window when the modal one went away (xfwm4 does), and that change is later
+        // than any event the toolkit's own request could name.
+        if (!platform::activateForUser(owner->windowHandle()))
             owner->activateWindow();
     });
     return false;

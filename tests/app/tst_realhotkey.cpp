@@ -1,11 +1,14 @@
 // The real program in a real X server, reached by its own key combination: "快捷键…" in its menu
 // takes the combination, which then brings the docked, hidden side bar down with its filter open
 // while another program has the keyboard, and again after a restart. A combination that another
-// X client holds first is refused in a box, and the old one keeps working.
+// X client holds first is refused in a box, and the old one keeps working. When the keyboard's map
+// moves the combination's letter to another key, the combination moves with it.
 #include "XSession.h"
 #include "support/DesktopBook.h"
 
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QtTest>
 #include <cstdlib>
@@ -53,9 +56,11 @@ public:
     bool isValid() const { return m_window != 0; }
 
     // Holds Ctrl+Alt and the key of `letter`; false when the X server refuses any of the grabs.
-    bool holdCtrlAlt(char letter)
+    bool holdCtrlAlt(char letter) { return holdCtrlAltKey(keyFor(xcb_keysym_t(letter))); }
+
+    // Holds Ctrl+Alt and the key of code `key`, whatever it makes.
+    bool holdCtrlAltKey(xcb_keycode_t key)
     {
-        const xcb_keycode_t key = keyFor(xcb_keysym_t(letter));
         if (key == 0)
             return false;
         bool held = true;
@@ -130,6 +135,30 @@ QString keptHotkey(const ProgramCopy& copy)
     return ini.value(QStringLiteral("Desktop/Hotkey")).toString();
 }
 
+// The code of the key whose first symbol is `symbol` in the keyboard map, and the codes of the
+// keys that make nothing.
+struct KeyCodes
+{
+    int of = 0;
+    QList<int> free;
+};
+
+KeyCodes keyCodes(const QString& symbol)
+{
+    KeyCodes codes;
+    const Run map = run(QStringLiteral("xmodmap"), {QStringLiteral("-pke")});
+    const QRegularExpression line(QStringLiteral("^keycode[ \\t]+(\\d+)[ \\t]*=[ \\t]*(\\S*)"),
+                                  QRegularExpression::MultilineOption);
+    for (auto it = line.globalMatch(map.out); it.hasNext();) {
+        const QRegularExpressionMatch key = it.next();
+        if (key.captured(2).isEmpty())
+            codes.free << key.captured(1).toInt();
+        else if (key.captured(2) == symbol && codes.of == 0)
+            codes.of = key.captured(1).toInt();
+    }
+    return codes;
+}
+
 // Opens "快捷键…" from the side bar's menu (the last item but "退出"), and waits for its dialog to
 // have the keyboard; the dialog's window, or empty.
 QString openHotkeyDialog(const QString& bar)
@@ -159,6 +188,8 @@ class TestRealHotkey : public QObject
 private slots:
     void keyBringsTheBarWithItsFilter();
     void keyHeldElsewhereKeepsTheOld();
+    void keyFollowsTheKeyboardMap_data();
+    void keyFollowsTheKeyboardMap();
 };
 
 void TestRealHotkey::keyBringsTheBarWithItsFilter()
@@ -180,9 +211,10 @@ void TestRealHotkey::keyBringsTheBarWithItsFilter()
     QVERIFY(keys({"ctrl+alt+j", "Return"}));
     QTRY_COMPARE_WITH_TIMEOUT(keptHotkey(copy), QStringLiteral("Ctrl+Alt+J"), 5000);
 
-    // The filter holds "bd" and its first match, 一百度.
-    QVERIFY(activate(window));
-    QVERIFY(focusedWithin(window, 10000));
+    // The dialog gone, the side bar has the keyboard again, whichever window the manager chose
+    // to give it when the dialog went away. The filter then holds "bd" and its first match,
+    // 一百度.
+    QVERIFY2(focusedWithin(window, 10000), "the keyboard did not come back to the side bar");
     QVERIFY(keys({"b", "d", "Return"}));
     QTRY_COMPARE_WITH_TIMEOUT(readFile(opened), kYi, 10000);
 
@@ -243,11 +275,76 @@ void TestRealHotkey::keyHeldElsewhereKeepsTheOld()
     QVERIFY2(!box.isEmpty(), "no box said that the combination is taken");
     QVERIFY(focusedWithin(box, 5000));
     QVERIFY(keys({"Return"}));
+    QVERIFY2(focusedWithin(window, 10000), "the keyboard did not come back to the side bar");
     QCOMPARE(keptHotkey(copy), QStringLiteral("Ctrl+Alt+J"));
     QVERIFY(activate(otherWindow));
     QVERIFY(focusedWithin(otherWindow, 5000));
     QVERIFY(keys({"ctrl+alt+j"}));
     QVERIFY2(focusedWithin(window, 5000), "the old combination no longer brings the bar");
+    QVERIFY(keys({"b", "d", "Return"}));
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(opened), kYi, 10000);
+}
+
+void TestRealHotkey::keyFollowsTheKeyboardMap_data()
+{
+    // The map changed key by key (the core protocol's way), or a whole layout set at once (the
+    // keyboard extension's): the side bar hears of them by different events.
+    QTest::addColumn<bool>("wholeLayout");
+    QTest::newRow("one key moved") << false;
+    QTest::newRow("another layout") << true;
+}
+
+void TestRealHotkey::keyFollowsTheKeyboardMap()
+{
+    QFETCH(const bool, wholeLayout);
+    ProgramCopy copy(QStringLiteral(LINKBAR_EXE));
+    QString opened;
+    QVERIFY(prepare(copy, opened));
+    writeFile(copy.filePath(QStringLiteral("linkbar.ini")), "[Desktop]\nHotkey=Ctrl+Alt+J\n");
+    const QString window = copy.startBar();
+    QVERIFY2(!window.isEmpty(), "the side bar did not appear");
+    OtherProgram other;
+    QVERIFY(other.isValid());
+    const QString otherWindow = waitForWindow(QStringLiteral("^another program$"));
+    QVERIFY2(!otherWindow.isEmpty(), "the other program's window did not appear");
+
+    // J moves to another key: to one that made nothing, its old key then making nothing; or
+    // where the Dvorak layout has it.
+    const KeyCodes codes = keyCodes(QStringLiteral("j"));
+    QVERIFY(codes.of != 0 && !codes.free.isEmpty());
+    const int spare = codes.free.last();
+    const auto moveJ = [](int from, int to) {
+        return run(QStringLiteral("xmodmap"),
+                   {QStringLiteral("-e"), QStringLiteral("keycode %1 = j J").arg(to),
+                    QStringLiteral("-e"), QStringLiteral("keycode %1 =").arg(from)})
+            .ok();
+    };
+    const auto setLayout = [](const QStringList& layout) {
+        return run(QStringLiteral("setxkbmap"), QStringList{QStringLiteral("-layout")} + layout)
+            .ok();
+    };
+    if (wholeLayout)
+        QVERIFY(setLayout(
+            {QStringLiteral("us"), QStringLiteral("-variant"), QStringLiteral("dvorak")}));
+    else
+        QVERIFY(moveJ(codes.of, spare));
+    const auto back = qScopeGuard([&] {
+        if (wholeLayout)
+            (void)setLayout({QStringLiteral("us")});
+        else
+            (void)moveJ(spare, codes.of);
+    });
+    const int moved = keyCodes(QStringLiteral("j")).of;
+    QVERIFY(moved != 0 && moved != codes.of);
+
+    // The side bar lets the old key go (another program can hold it with Ctrl+Alt then), and
+    // the key that makes J now brings it.
+    QVERIFY2(QTest::qWaitFor([&] { return other.holdCtrlAltKey(xcb_keycode_t(codes.of)); }, 10000),
+             "the side bar still holds the key that no longer makes J");
+    QVERIFY(activate(otherWindow));
+    QVERIFY(focusedWithin(otherWindow, 5000));
+    QVERIFY(keys({"ctrl+alt+j"}));
+    QVERIFY2(focusedWithin(window, 5000), "the combination on the moved key did not bring the bar");
     QVERIFY(keys({"b", "d", "Return"}));
     QTRY_COMPARE_WITH_TIMEOUT(readFile(opened), kYi, 10000);
 }

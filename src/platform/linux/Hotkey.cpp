@@ -2,14 +2,17 @@
 // server then sends the key press to the program, whichever window has the keyboard. A grab
 // names the modifiers exactly, so the combination is grabbed four times over: with and without
 // Num Lock and Caps Lock. The keyboard's map says which key makes the combination's symbol and
-// which modifier bits Alt, the logo key and Num Lock set.
+// which modifier bits Alt, the logo key and Num Lock set. When the map changes (another layout,
+// xmodmap), the combination's symbol may come from another key: the grab follows it.
 #include "platform/Hotkey.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMetaObject>
+#include <QObject>
 #include <array>
 #include <cstdlib>
 #include <optional>
@@ -25,6 +28,13 @@ const char kTaken[] = "它已被另一个程序占用";
 const char kNoKey[] = "键盘上没有能按出它的键";
 const char kRefused[] = "X 服务器不接受它";
 const char kNoDisplay[] = "这个桌面不让程序自己占用快捷键";
+// "键盘的按键映射改变后，无法再使用快捷键 Ctrl+Alt+L：键盘上没有能按出它的键。"
+const char kLostAfterRemap[] = "键盘的按键映射改变后，无法再使用快捷键 %1：%2。";
+
+// The keyboard extension's events that say the map changed (its NewKeyboardNotify and
+// MapNotify), in the byte after the extension's event code.
+constexpr uint8_t kXkbNewKeyboardNotify = 0;
+constexpr uint8_t kXkbMapNotify = 1;
 
 // Shift, Lock, Control and Mod1 to Mod5: the bits of a key event's state that are modifiers.
 constexpr uint16_t kModifierBits = 0xff;
@@ -196,6 +206,16 @@ public:
         const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
         if (screens.rem > 0)
             m_root = screens.data->root;
+        // The toolkit asks the keyboard extension for its map's changes; clients that do are
+        // told of a change by the extension's events instead of the core MappingNotify.
+        static const char kXkb[] = "XKEYBOARD";
+        if (xcb_query_extension_reply_t* xkb = xcb_query_extension_reply(
+                m_connection, xcb_query_extension(m_connection, uint16_t(sizeof kXkb - 1), kXkb),
+                nullptr)) {
+            if (xkb->present != 0)
+                m_xkbEvent = xkb->first_event;
+            std::free(xkb);
+        }
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
     ~Grab() override
@@ -216,7 +236,7 @@ public:
     {
         if (isNoKeys(keys))
             keys = QKeyCombination();
-        if (keys == m_keys)
+        if (keys == m_keys && (m_held || isNoKeys(keys)))
             return Status::success();
         if (isNoKeys(keys)) {
             if (m_held) {
@@ -229,9 +249,73 @@ public:
         }
         if (!usable())
             return Status::failure(QString::fromUtf8(kNoDisplay));
+        Held wanted;
+        Status grabbed = find(keys, wanted);
+        if (grabbed)
+            grabbed = grab(wanted);
+        if (!grabbed)
+            return grabbed;
+        if (m_held)
+            ungrab(*m_held);
+        xcb_flush(m_connection);
+        m_held = wanted;
+        m_keys = keys;
+        return Status::success();
+    }
+
+    void setAction(std::function<void()> pressed) { m_action = std::move(pressed); }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) override
+    {
+        if (isNoKeys(m_keys) || eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_MAPPING_NOTIFY) {
+            const auto* mapping = static_cast<const xcb_mapping_notify_event_t*>(message);
+            if (mapping->request != XCB_MAPPING_POINTER)
+                followMap();
+            return false;
+        }
+        // The extension's own events carry their kind in the second byte, where the core's
+        // carry a detail.
+        if (m_xkbEvent != 0 && type == m_xkbEvent) {
+            if (event->pad0 == kXkbNewKeyboardNotify || event->pad0 == kXkbMapNotify)
+                followMap();
+            return false;
+        }
+        if (!m_held || type != XCB_KEY_PRESS)
+            return false;
+        const auto* press = static_cast<const xcb_key_press_event_t*>(message);
+        const auto modifiers = uint16_t(press->state & kModifierBits & ~m_held->locks);
+        if (press->event != m_root || press->detail != m_held->key ||
+            modifiers != m_held->modifiers)
+            return false;
+        // After the event: what the press does may open windows and run events of its own.
+        if (m_action)
+            QMetaObject::invokeMethod(QCoreApplication::instance(), m_action, Qt::QueuedConnection);
+        return true;
+    }
+
+private:
+    struct Held
+    {
+        xcb_keycode_t key = 0;
+        uint16_t modifiers = 0;
+        uint16_t locks = 0; // Caps Lock's and Num Lock's bits
+
+        bool operator==(const Held& other) const
+        {
+            return key == other.key && modifiers == other.modifiers && locks == other.locks;
+        }
+    };
+
+    // The key and the modifier bits that make `keys` on the keyboard's map as it is now.
+    Status find(QKeyCombination keys, Held& wanted)
+    {
         const KeyboardMap map(m_connection);
         const ModifierBits bits = modifierBits(m_connection, map);
-        Held wanted;
+        wanted = Held();
         wanted.key = map.keyFor(keysymOf(keys.key()));
         if (wanted.key == 0)
             return Status::failure(QString::fromUtf8(kNoKey));
@@ -245,7 +329,12 @@ public:
         if (modifiers & Qt::MetaModifier)
             wanted.modifiers |= bits.meta;
         wanted.locks = uint16_t(XCB_MOD_MASK_LOCK | bits.numLock);
+        return Status::success();
+    }
 
+    // Grabs the key in every lock state; a refused grab leaves none of them held.
+    Status grab(const Held& wanted)
+    {
         // Every lock state, each checked: a grab another client holds is refused with Access.
         std::array<xcb_void_cookie_t, 4> cookies{};
         const std::array<uint16_t, 4> locks = lockStates(wanted);
@@ -267,41 +356,49 @@ public:
             xcb_flush(m_connection);
             return Status::failure(QString::fromUtf8(*refusal == XCB_ACCESS ? kTaken : kRefused));
         }
-        if (m_held)
-            ungrab(*m_held);
-        xcb_flush(m_connection);
-        m_held = wanted;
-        m_keys = keys;
         return Status::success();
     }
 
-    void setAction(std::function<void()> pressed) { m_action = std::move(pressed); }
-
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) override
+    // The keyboard's map changed: the combination is held on the key that makes it now. One
+    // change comes as several events (the keys', the modifiers'); one look after them follows
+    // them all.
+    void followMap()
     {
-        if (!m_held || eventType != "xcb_generic_event_t")
-            return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_KEY_PRESS)
-            return false;
-        const auto* press = static_cast<const xcb_key_press_event_t*>(message);
-        const auto modifiers = uint16_t(press->state & kModifierBits & ~m_held->locks);
-        if (press->event != m_root || press->detail != m_held->key ||
-            modifiers != m_held->modifiers)
-            return false;
-        // After the event: what the press does may open windows and run events of its own.
-        if (m_action)
-            QMetaObject::invokeMethod(QCoreApplication::instance(), m_action, Qt::QueuedConnection);
-        return true;
+        if (m_following)
+            return;
+        m_following = true;
+        QMetaObject::invokeMethod(
+            &m_context, [this] { holdOnNewMap(); }, Qt::QueuedConnection);
     }
 
-private:
-    struct Held
+    void holdOnNewMap()
     {
-        xcb_keycode_t key = 0;
-        uint16_t modifiers = 0;
-        uint16_t locks = 0; // Caps Lock's and Num Lock's bits
-    };
+        m_following = false;
+        if (isNoKeys(m_keys))
+            return;
+        Held wanted;
+        Status grabbed = find(m_keys, wanted);
+        if (grabbed && m_held && *m_held == wanted)
+            return;
+        // The key held before may make another combination now, which is not the program's.
+        const bool wasHeld = m_held.has_value();
+        if (m_held)
+            ungrab(*m_held);
+        m_held.reset();
+        if (grabbed)
+            grabbed = grab(wanted);
+        xcb_flush(m_connection);
+        if (grabbed) {
+            m_held = wanted;
+            return;
+        }
+        // Tried again at the next change of the map (the layout may come back).
+        if (wasHeld)
+            qWarning("linkbar: %s",
+                     qPrintable(QString::fromUtf8(kLostAfterRemap)
+                                    .arg(QKeySequence(m_keys).toString(QKeySequence::NativeText),
+                                         grabbed.message())));
+    }
 
     static std::array<uint16_t, 4> lockStates(const Held& held)
     {
@@ -317,9 +414,13 @@ private:
 
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_root = XCB_WINDOW_NONE;
+    uint8_t m_xkbEvent = 0; // the keyboard extension's event code; 0 without it
+    // The combination asked for; held on the key m_held names while the map makes it.
     QKeyCombination m_keys;
     std::optional<Held> m_held;
     std::function<void()> m_action;
+    bool m_following = false;
+    QObject m_context; // the looks at a changed map end with the grab
 };
 
 DesktopHotkey::DesktopHotkey() : m_grab(std::make_unique<Grab>()) {}
