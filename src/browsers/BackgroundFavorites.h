@@ -1,5 +1,7 @@
 #pragma once
 
+#include "favorites/FavoritesCategory.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -26,7 +28,7 @@ public:
     struct Result
     {
         // The category's entries in the browser's order: name and address, GBK bytes.
-        std::vector<std::pair<QByteArray, QByteArray>> entries;
+        favorites::FavoritesEntries entries;
         // Why there are none, when the source could not be read; else empty.
         QString warning;
     };

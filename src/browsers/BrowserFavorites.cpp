@@ -30,10 +30,10 @@ QByteArray folderPrefix(const QStringList& path)
 
 } // namespace
 
-std::vector<std::pair<QByteArray, QByteArray>>
-favoritesEntries(const BrowserBookmarks& bookmarks, qsizetype maxEntries, qsizetype maxBytes)
+favorites::FavoritesEntries favoritesEntries(const BrowserBookmarks& bookmarks,
+                                             qsizetype maxEntries, qsizetype maxBytes)
 {
-    std::vector<std::pair<QByteArray, QByteArray>> entries;
+    favorites::FavoritesEntries entries;
     const size_t count =
         std::min(bookmarks.links.size(), size_t(std::max<qsizetype>(maxEntries, 0)));
     if (count < bookmarks.links.size()) {
@@ -82,19 +82,9 @@ void RebuildFavoritesFromBrowser(AddressBook& book, const BrowserBookmarks& book
     RebuildFavoritesWithEntries(book, favoritesEntries(bookmarks, maxEntries));
 }
 
-void RebuildFavoritesWithEntries(AddressBook& book,
-                                 std::vector<std::pair<QByteArray, QByteArray>> entries)
+void RebuildFavoritesWithEntries(AddressBook& book, favorites::FavoritesEntries entries)
 {
-    const QByteArray& categoryName = favorites::favoritesCategoryName();
-    if (Node* old = book.FindLastByText(categoryName))
-        book.DeleteNode(old);
-    Node* category = book.AddFirstCategory(categoryName).node;
-    // Each becomes the first child in turn: given last first, they stand in the browser's order.
-    std::reverse(entries.begin(), entries.end());
-    // As with the folder's files, no message: out-of-step data files leave entries without
-    // addresses.
-    const Status added = book.AddFirstEntries(category, entries);
-    Q_UNUSED(added);
+    favorites::ReplaceFavoritesCategory(book, std::move(entries));
 }
 
 } // namespace linkbar::browsers

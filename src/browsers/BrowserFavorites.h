@@ -4,10 +4,6 @@
 #include "favorites/FavoritesCategory.h"
 #include "model/AddressBook.h"
 
-#include <QByteArray>
-#include <utility>
-#include <vector>
-
 namespace linkbar::browsers {
 
 // The Favorites category's entries made from a browser's links, in the browser's order: each
@@ -16,17 +12,14 @@ namespace linkbar::browsers {
 // lies in and its name ("工具栏/开发/Qt"), each folder's name cut as a link's name is, so that
 // they can be told apart. No more than `maxEntries`, with no more than `maxBytes` of names and
 // addresses.
-std::vector<std::pair<QByteArray, QByteArray>>
-favoritesEntries(const BrowserBookmarks& bookmarks,
-                 qsizetype maxEntries = favorites::kMaxFavoritesEntries,
-                 qsizetype maxBytes = favorites::kMaxFavoritesBytes);
+favorites::FavoritesEntries favoritesEntries(const BrowserBookmarks& bookmarks,
+                                             qsizetype maxEntries = favorites::kMaxFavoritesEntries,
+                                             qsizetype maxBytes = favorites::kMaxFavoritesBytes);
 
-// Replaces the last node named "IE收藏夹" with a new first category of that name holding the
-// browser's links, as the Favorites folder's rebuild does with its files.
+// Replaces the category (favorites::ReplaceFavoritesCategory) with the browser's links.
 void RebuildFavoritesFromBrowser(AddressBook& book, const BrowserBookmarks& bookmarks,
                                  qsizetype maxEntries = favorites::kMaxFavoritesEntries);
 // The same with the entries favoritesEntries made beforehand, in the browser's order.
-void RebuildFavoritesWithEntries(AddressBook& book,
-                                 std::vector<std::pair<QByteArray, QByteArray>> entries);
+void RebuildFavoritesWithEntries(AddressBook& book, favorites::FavoritesEntries entries);
 
 } // namespace linkbar::browsers

@@ -55,10 +55,11 @@ QString BrowserImport::summary(int imported, int skipped)
     return QStringLiteral("导入 %1 个, 跳过 %2 个重复").arg(imported).arg(skipped);
 }
 
-Status BrowserImport::read(const BrowserProfile& profile, Source& out)
+Status BrowserImport::read(const BrowserProfile& profile, Source& out,
+                           const std::atomic<bool>* cancelled)
 {
     try {
-        return readProfile(profile, out);
+        return readProfile(profile, out, cancelled);
     } catch (const std::bad_alloc&) {
         out = Source();
         return Status::failure(QStringLiteral("not enough memory to read %1")
@@ -66,9 +67,11 @@ Status BrowserImport::read(const BrowserProfile& profile, Source& out)
     }
 }
 
-Status BrowserImport::readProfile(const BrowserProfile& profile, Source& out)
+Status BrowserImport::readProfile(const BrowserProfile& profile, Source& out,
+                                  const std::atomic<bool>* cancelled)
 {
     BrowserBookmarks bookmarks;
+    bookmarks.cancelled = cancelled;
     Status status = BrowserBookmarks::read(profile, bookmarks);
     if (!status)
         return status;

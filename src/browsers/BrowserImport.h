@@ -7,6 +7,7 @@
 #include "platform/DiskFiles.h"
 
 #include <QString>
+#include <atomic>
 #include <vector>
 
 namespace linkbar::browsers {
@@ -40,7 +41,9 @@ public:
     // the memory run out, fails with the reason and `out` holds nothing.
     [[nodiscard]] static Status read(const QString& source,
                                      const std::vector<BrowserProfile>& profiles, Source& out);
-    [[nodiscard]] static Status read(const BrowserProfile& profile, Source& out);
+    // A profile's reading stops early once `cancelled` is set; `out` then holds what was read.
+    [[nodiscard]] static Status read(const BrowserProfile& profile, Source& out,
+                                     const std::atomic<bool>* cancelled = nullptr);
 
     struct Result
     {
@@ -55,7 +58,8 @@ public:
 private:
     static Status readSource(const QString& source, const std::vector<BrowserProfile>& profiles,
                              Source& out);
-    static Status readProfile(const BrowserProfile& profile, Source& out);
+    static Status readProfile(const BrowserProfile& profile, Source& out,
+                              const std::atomic<bool>* cancelled);
 };
 
 } // namespace linkbar::browsers

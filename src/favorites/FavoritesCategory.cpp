@@ -72,14 +72,8 @@ bool inFavoritesCategory(const Node* node)
 void RebuildFavoritesCategory(AddressBook& book, const QStringList& folders, qsizetype maxEntries,
                               qsizetype maxBytes)
 {
-    const QByteArray& categoryName = favoritesCategoryName();
-
-    if (Node* old = book.FindLastByText(categoryName))
-        book.DeleteNode(old);
-    Node* category = book.AddFirstCategory(categoryName).node;
-
     // Every file in gathering order: the folders in turn, each one's files sorted by name.
-    std::vector<std::pair<QByteArray, QByteArray>> entries;
+    FavoritesEntries entries;
     QStringList names;
     bool full = false;
     qsizetype bytes = 0;
@@ -117,9 +111,20 @@ void RebuildFavoritesCategory(AddressBook& book, const QStringList& folders, qsi
                      "names and paths; the rest are left out\n",
                      static_cast<long long>(maxEntries), static_cast<long long>(maxBytes));
     }
-    // Each one becomes the category's first child in turn, so the last file gathered ends first.
-    // The rebuild shows no message: when out-of-step data files leave no room for the lines, the
-    // entries stand without addresses and opening them does nothing.
+    // The last file gathered stands first.
+    std::reverse(entries.begin(), entries.end());
+    ReplaceFavoritesCategory(book, std::move(entries));
+}
+
+void ReplaceFavoritesCategory(AddressBook& book, FavoritesEntries entries)
+{
+    const QByteArray& categoryName = favoritesCategoryName();
+    if (Node* old = book.FindLastByText(categoryName))
+        book.DeleteNode(old);
+    Node* category = book.AddFirstCategory(categoryName).node;
+    // Each becomes the first child in turn: given last first, they stand in their order.
+    std::reverse(entries.begin(), entries.end());
+    // No message: out-of-step data files leave entries without addresses.
     const Status added = book.AddFirstEntries(category, entries);
     Q_UNUSED(added);
 }

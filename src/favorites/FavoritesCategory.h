@@ -2,7 +2,10 @@
 
 #include "model/AddressBook.h"
 
+#include <QByteArray>
 #include <QStringList>
+#include <utility>
+#include <vector>
 
 namespace linkbar::favorites {
 
@@ -25,13 +28,22 @@ inline constexpr qsizetype kMaxFavoritesEntries = 20000;
 // takes a few megabytes at the entries' limit.
 inline constexpr qsizetype kMaxFavoritesBytes = qsizetype{16} * 1024 * 1024;
 
-// Replaces the last node named "IE收藏夹" with a new first category of that name holding one
-// entry per file of `folders` (each folder's files sorted by name, the last file gathered
-// first), named after the file less its last four bytes (the extension) and addressed by its full
-// path. Hidden and system files, and files whose path holds a line break, are left out. Only the
-// first `maxEntries` files gathered are taken, and no more than `maxBytes` of names and
-// addresses. A path GBK cannot hold is kept as its file:// URL. Reports nothing but a warning
-// when files are left out.
+// The Favorites category's entries, in the order the category shows them: a name and an
+// address each, GBK bytes.
+using FavoritesEntries = std::vector<std::pair<QByteArray, QByteArray>>;
+
+// Replaces the last node named "IE收藏夹" with a new first category of that name holding
+// `entries` in their order: the one replacement of the category, whichever source its entries
+// come from. Reports nothing: when out-of-step data files leave no room for the lines, the
+// entries stand without addresses and opening them does nothing.
+void ReplaceFavoritesCategory(AddressBook& book, FavoritesEntries entries);
+
+// Replaces the category as ReplaceFavoritesCategory does, with one entry per file of `folders`
+// (each folder's files sorted by name, the last file gathered first), named after the file less
+// its last four bytes (the extension) and addressed by its full path. Hidden and system files,
+// and files whose path holds a line break, are left out. Only the first `maxEntries` files
+// gathered are taken, and no more than `maxBytes` of names and addresses. A path GBK cannot hold
+// is kept as its file:// URL. Reports nothing but a warning when files are left out.
 void RebuildFavoritesCategory(AddressBook& book, const QStringList& folders,
                               qsizetype maxEntries = kMaxFavoritesEntries,
                               qsizetype maxBytes = kMaxFavoritesBytes);

@@ -21,8 +21,6 @@ BrowserImportDialog::BrowserImportDialog(const QStringList& profiles, QWidget* p
 {
     setObjectName(QStringLiteral("BrowserImportDialog"));
     m_list = addControl<QListWidget>("ProfileList", 8, 8, kWidth - 16, kHeight - 49);
-    m_list->addItems(profiles);
-    m_list->setCurrentRow(profiles.isEmpty() ? -1 : 0);
     m_import = addControl<QPushButton>("ImportButton", kWidth - 120, kHeight - 33, 52, 25);
     m_import->setText(QString::fromUtf8(kImport));
     m_import->setDefault(true);
@@ -32,6 +30,15 @@ BrowserImportDialog::BrowserImportDialog(const QStringList& profiles, QWidget* p
     connect(m_import, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_list, &QListWidget::itemActivated, this, &QDialog::accept);
+    showProfiles(profiles);
+}
+
+void BrowserImportDialog::showProfiles(const QStringList& profiles)
+{
+    m_list->clear();
+    m_list->addItems(profiles);
+    m_list->setCurrentRow(profiles.isEmpty() ? -1 : 0);
+    m_import->setEnabled(!profiles.isEmpty());
 }
 
 int BrowserImportDialog::chosenRow() const

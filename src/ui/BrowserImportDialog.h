@@ -10,13 +10,17 @@ class QPushButton;
 namespace linkbar::ui {
 
 // "从浏览器导入": the browser profiles found, each with the number of its links; the user picks
-// one and presses "导入".
+// one and presses "导入". The list may come after the dialog shows: until it holds a profile,
+// there is nothing to import.
 class BrowserImportDialog : public FixedDialog
 {
     Q_OBJECT
 public:
     // One line per profile, in the order given.
     BrowserImportDialog(const QStringList& profiles, QWidget* parent);
+
+    // Shows these lines in place of the list's, the first one chosen.
+    void showProfiles(const QStringList& profiles);
 
     // The row chosen, or -1.
     int chosenRow() const;

@@ -69,7 +69,7 @@ public:
     const QStringList& folderList() const { return m_folderList; }
 
 private:
-    using Entries = std::vector<std::pair<QByteArray, QByteArray>>;
+    using Entries = favorites::FavoritesEntries;
     void fillSourceMenu();
     void choose(const QString& source);
     void read(browsers::BackgroundFavorites::Result result);

@@ -8,7 +8,6 @@
 #include "ui/MessageBoxes.h"
 #include "ui/SideBarServices.h"
 
-#include <QProgressDialog>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -24,8 +23,6 @@ const char kCountSuffix[] = " 个网址";
 // The steps as Undo and Redo name them.
 const char kImportBrowserStep[] = "从浏览器导入";
 const char kImportRequestStep[] = "导入书签";
-// Reading the profiles shows its progress when it takes longer than this.
-constexpr int kProgressAfterMs = 400;
 
 QString profileCaption(const browsers::BrowserProfile& profile)
 {
@@ -35,6 +32,21 @@ QString profileCaption(const browsers::BrowserProfile& profile)
 void warn(const QString& message)
 {
     std::fprintf(stderr, "linkbar: %s\n", message.toLocal8Bit().constData());
+}
+
+// "Firefox - 默认: 6 个网址", or "Firefox - 默认: -" when the profile could not be read.
+QString countedCaption(const QString& caption, const Status& read,
+                       const browsers::BrowserImport::Source& source)
+{
+    if (!read) {
+        warn(read.message());
+        return caption + QStringLiteral(": -");
+    }
+    int links = 0;
+    for (const bookmarks::BookmarkFile::Folder& folder : source.file.folders)
+        links += int(folder.links.size());
+    return caption + QStringLiteral(": ") + QString::number(links) +
+           QString::fromUtf8(kCountSuffix);
 }
 
 } // namespace
@@ -55,39 +67,31 @@ void SideBarImports::importFromBrowser()
 {
     const SideBarServices& services = *m_context.services;
     QWidget* window = m_context.window;
-    const std::vector<browsers::BrowserProfile> profiles =
+    std::vector<browsers::BrowserProfile> profiles =
         browsers::BrowserProfiles::find(services.homeFolder);
     if (profiles.empty()) {
         services.messageBoxes->showNotice(window, QString::fromUtf8(kNoBrowser));
         return;
     }
-    // Every profile is read to count its links; the one chosen is imported from that reading.
-    std::vector<browsers::BrowserImport::Source> sources(profiles.size());
     QStringList captions;
-    {
-        QProgressDialog progress(QString::fromUtf8(kImportCommand), QString(), 0,
-                                 int(profiles.size()), window);
-        progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(kProgressAfterMs);
-        for (size_t i = 0; i < profiles.size(); ++i) {
-            progress.setValue(int(i));
-            QString caption = profileCaption(profiles[i]);
-            const Status read = browsers::BrowserImport::read(profiles[i], sources[i]);
-            if (read) {
-                int links = 0;
-                for (const bookmarks::BookmarkFile::Folder& folder : sources[i].file.folders)
-                    links += int(folder.links.size());
-                caption +=
-                    QStringLiteral(": ") + QString::number(links) + QString::fromUtf8(kCountSuffix);
-            } else {
-                warn(read.message());
-                caption += QStringLiteral(": -");
+    for (const browsers::BrowserProfile& profile : profiles)
+        captions << profileCaption(profile);
+    // Every profile is read to count its links while the dialog shows; the one chosen is imported
+    // from that reading. Closing the dialog first drops the reading, which ends before the dialog
+    // goes.
+    std::vector<browsers::BrowserImport::Source> sources;
+    BrowserImportDialog dialog(QStringList(), window);
+    const browsers::BackgroundProfiles reading(
+        std::move(profiles),
+        [&sources, &captions, &dialog](browsers::BackgroundProfiles::Result read) {
+            for (size_t i = 0; i < read.sources.size(); ++i) {
+                QString& caption = captions[qsizetype(i)];
+                caption = countedCaption(caption, read.statuses[i], read.sources[i]);
             }
-            captions << caption;
-        }
-        progress.setValue(int(profiles.size()));
-    }
-    BrowserImportDialog dialog(captions, window);
+            sources = std::move(read.sources);
+            dialog.showProfiles(captions);
+        },
+        m_context.readProfile);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const int row = dialog.chosenRow();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browsers/BackgroundImport.h"
+#include "browsers/BackgroundProfiles.h"
 #include "model/AddressBook.h"
 
 #include <QByteArray>
@@ -20,8 +21,8 @@ namespace linkbar::ui {
 struct SideBarServices;
 
 // Browsers' bookmarks imported into the user's own categories: the "从浏览器导入…" command, which
-// counts every profile's links and imports the one the user picks, and the imports later starts
-// ask for, read in the background. Each import is one undo step.
+// counts every profile's links while its dialog shows and imports the one the user picks, and the
+// imports later starts ask for. Both read in the background. Each import is one undo step.
 class SideBarImports : public QObject
 {
 public:
@@ -33,6 +34,9 @@ public:
         QWidget* window = nullptr; // the dialogs' and boxes' parent
         // Selects a node the user has just added and scrolls it into sight.
         std::function<void(Node*)> showNode;
+        // How the dialog reads a profile; empty for BrowserImport::read. Tests put a slow one
+        // here.
+        browsers::BackgroundProfiles::Reader readProfile;
     };
 
     explicit SideBarImports(Context context);

@@ -93,11 +93,10 @@ void TestCommandLine::exportHtml()
     QTemporaryDir dir;
     const QString exe = dir.filePath(QStringLiteral("linkbar"));
     QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
-    writeFile(dir.filePath(kTreeFile),
-              toAnsi(QStringLiteral("常用 & 网站\r\n\t新浪\r\n文件\r\n\t说明\r\n")));
-    writeFile(dir.filePath(kAddressFile),
-              toAnsi(QStringLiteral("常用 & 网站\r\nhttp://www.sina.com.cn/?a=1&b=2\r\n"
-                                    "文件\r\nC:\\My Documents\\说明.txt\r\n")));
+    testsupport::writeDataFiles(
+        dir.path(), toAnsi(QStringLiteral("常用 & 网站\r\n\t新浪\r\n文件\r\n\t说明\r\n")),
+        toAnsi(QStringLiteral("常用 & 网站\r\nhttp://www.sina.com.cn/?a=1&b=2\r\n"
+                              "文件\r\nC:\\My Documents\\说明.txt\r\n")));
     const QString target = dir.filePath(QStringLiteral("out/bookmarks.html"));
     QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("out"))));
 
@@ -144,8 +143,7 @@ void TestCommandLine::exportWithAPlantedJournal()
     writeFile(home.filePath(QStringLiteral(".bashrc")), "the user's own\n");
     const QByteArray payload = "planted\n";
     writeFile(home.filePath(QStringLiteral(".bashrc.new")), payload);
-    writeFile(QDir(folder).filePath(kTreeFile), "A\r\n");
-    writeFile(QDir(folder).filePath(kAddressFile), "A\r\n");
+    testsupport::writeDataFiles(folder, "A\r\n", "A\r\n");
     const QByteArray size = QByteArray::number(payload.size());
     writeFile(QDir(folder).filePath(QStringLiteral("eadress.ead.journal")),
               "linkbar commit\n" + size + "\t../../.bashrc.new\t../../.bashrc\n" + size + "\t" +
@@ -205,8 +203,7 @@ void TestCommandLine::exportRefusals()
     QTemporaryDir dir;
     const QString exe = dir.filePath(QStringLiteral("linkbar"));
     QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
-    writeFile(dir.filePath(kTreeFile), tree);
-    writeFile(dir.filePath(kAddressFile), addresses);
+    testsupport::writeDataFiles(dir.path(), tree, addresses);
     const QString path = dir.filePath(QStringLiteral("out.html"));
     if (target == "file")
         writeFile(path, "old");
@@ -309,8 +306,8 @@ void TestCommandLine::importBrowser()
     QTemporaryDir dir;
     const QString exe = dir.filePath(QStringLiteral("linkbar"));
     QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
-    writeFile(dir.filePath(kTreeFile), toAnsi(QStringLiteral("我的\r\n\tGitHub\r\n")));
-    writeFile(dir.filePath(kAddressFile), "\xce\xd2\xb5\xc4\r\nhttps://github.com/\r\n");
+    testsupport::writeDataFiles(dir.path(), toAnsi(QStringLiteral("我的\r\n\tGitHub\r\n")),
+                                "\xce\xd2\xb5\xc4\r\nhttps://github.com/\r\n");
 
     // The link already in the book is skipped; each folder with links becomes a category.
     Run r = run(exe, {"--import", "firefox"}, withHome(home.path()));
@@ -376,8 +373,7 @@ void TestCommandLine::importFailures()
     QTemporaryDir dir;
     const QString exe = dir.filePath(QStringLiteral("linkbar"));
     QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
-    writeFile(dir.filePath(kTreeFile), "a\r\n");
-    writeFile(dir.filePath(kAddressFile), "a\r\n");
+    testsupport::writeDataFiles(dir.path(), "a\r\n", "a\r\n");
 
     const Run r = run(exe, {"--import", source.replace(QStringLiteral("@HOME@"), home.path())},
                       withHome(home.path()));
@@ -424,8 +420,7 @@ void TestCommandLine::importThroughLinks()
     QTemporaryDir dir;
     const QString exe = dir.filePath(QStringLiteral("linkbar"));
     QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
-    writeFile(dir.filePath(kTreeFile), "a\r\n");
-    writeFile(dir.filePath(kAddressFile), "a\r\n");
+    testsupport::writeDataFiles(dir.path(), "a\r\n", "a\r\n");
     const QString endPath = home.filePath(end);
     QVERIFY(QDir().mkpath(QFileInfo(endPath).absolutePath()));
     if (endBytes != "-")

@@ -31,8 +31,8 @@ void TestRealBrowser::favoritesFromFirefox()
 {
     ProgramCopy copy(QStringLiteral(LINKBAR_EXE));
     QVERIFY(copy.isValid());
-    writeFile(copy.filePath(kTreeFile), toAnsi(QString::fromUtf8(kTreeText)));
-    writeFile(copy.filePath(kAddressFile), toAnsi(QString::fromUtf8(kAddressText)));
+    testsupport::writeDataFiles(copy.path(), toAnsi(QString::fromUtf8(kTreeText)),
+                                toAnsi(QString::fromUtf8(kAddressText)));
     writeFile(copy.filePath(QStringLiteral("linkbar.ini")), "[Favorites]\nSource=firefox\n");
     const QString home = copy.home();
     testsupport::makeFirefoxProfile(home + QStringLiteral("/.mozilla/firefox/p.default"));

@@ -72,9 +72,8 @@ void TestRealConflict::answerTheConflict()
     ProgramCopy copy(QStringLiteral(LINKBAR_EXE));
     QVERIFY(copy.isValid());
     writeFile(copy.filePath(QStringLiteral(".portable")), {});
-    writeFile(copy.filePath(kTreeFile), toAnsi(QStringLiteral("常用网站\r\n\t百度\r\n")));
-    writeFile(copy.filePath(kAddressFile),
-              toAnsi(QStringLiteral("常用网站\r\nhttp://www.baidu.com/\r\n")));
+    testsupport::writeDataFiles(copy.path(), toAnsi(QStringLiteral("常用网站\r\n\t百度\r\n")),
+                                toAnsi(QStringLiteral("常用网站\r\nhttp://www.baidu.com/\r\n")));
     // The other program's pair, and the bar's after Ctrl+F added a category.
     const QByteArray theirTree = toAnsi(QStringLiteral("常用网站\r\n\t百度\r\n\t新浪网\r\n"));
     const QByteArray theirAddresses =
@@ -94,8 +93,7 @@ void TestRealConflict::answerTheConflict()
     QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), window, 5000);
 
     // The bar has loaded its files; another program writes a pair of its own.
-    writeFile(copy.filePath(kTreeFile), theirTree);
-    writeFile(copy.filePath(kAddressFile), theirAddresses);
+    testsupport::writeDataFiles(copy.path(), theirTree, theirAddresses);
 
     // Ctrl+F adds a category, Exit asks to save, Enter answers Yes. The bar is found where it
     // stands now: a window manager may have placed it again since it came up. The pointer leaves

@@ -224,9 +224,8 @@ void TestRealDocking::init()
 {
     m_copy = new ProgramCopy(QStringLiteral(LINKBAR_EXE));
     QVERIFY(m_copy->isValid());
-    writeFile(m_copy->filePath(kTreeFile), toAnsi(QStringLiteral("常用网站\r\n\t百度\r\n")));
-    writeFile(m_copy->filePath(kAddressFile),
-              toAnsi(QStringLiteral("常用网站\r\nhttp://www.baidu.com\r\n")));
+    testsupport::writeDataFiles(m_copy->path(), toAnsi(QStringLiteral("常用网站\r\n\t百度\r\n")),
+                                toAnsi(QStringLiteral("常用网站\r\nhttp://www.baidu.com\r\n")));
     // That one brings a manager of its own first.
     if (QByteArrayView(QTest::currentTestFunction()) == "staysWhereASlowManagerPutsIt")
         return;

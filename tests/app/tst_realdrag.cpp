@@ -62,8 +62,7 @@ void TestRealDrag::dragCategoryToTheEnd()
 {
     ProgramCopy copy(QStringLiteral(LINKBAR_EXE));
     QVERIFY(copy.isValid());
-    writeFile(copy.filePath(kTreeFile), toAnsi(kTree));
-    writeFile(copy.filePath(kAddressFile), toAnsi(kAddresses));
+    testsupport::writeDataFiles(copy.path(), toAnsi(kTree), toAnsi(kAddresses));
 
     QProcess& bar = copy.process();
     const QString window = copy.startBar();

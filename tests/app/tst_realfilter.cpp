@@ -28,8 +28,7 @@ void TestRealFilter::findOpenAndSave()
     const QByteArray addresses =
         toAnsi(QStringLiteral("常用网站\r\nhttp://www.sina.com.cn\r\nhttp://www.baidu.com/\r\n"
                               "邮件\r\nmailto:zhangsan@example.com\r\n"));
-    writeFile(copy.filePath(kTreeFile), tree);
-    writeFile(copy.filePath(kAddressFile), addresses);
+    testsupport::writeDataFiles(copy.path(), tree, addresses);
     const QString opened = copy.addOpener();
     QVERIFY(!opened.isEmpty());
 

@@ -55,8 +55,7 @@ struct Copy
                                    QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                        QFileDevice::ExeOwner))
             return false;
-        writeFile(dir.filePath(kTreeFile), "A\r\n");
-        writeFile(dir.filePath(kAddressFile), "A\r\n");
+        testsupport::writeDataFiles(dir.path(), "A\r\n", "A\r\n");
         return QDir().mkpath(dir.filePath(QStringLiteral("home/Favorites")));
     }
 
@@ -336,8 +335,7 @@ void TestRealInstance::failedImportOutlivesTheStartThatAsked()
 {
     Copy copy;
     QVERIFY(copy.prepare());
-    writeFile(copy.dir.filePath(kTreeFile), "A\r\n\ta1\r\n\ta2\r\n");
-    writeFile(copy.dir.filePath(kAddressFile), "A\r\nhttp://a1\r\n");
+    testsupport::writeDataFiles(copy.dir.path(), "A\r\n\ta1\r\n\ta2\r\n", "A\r\nhttp://a1\r\n");
     const QString html = copy.dir.filePath(QStringLiteral("bm.html"));
     writeFile(html, "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
                     "<DT><A HREF=\"http://example.org/\">Example</A>\n</DL><p>\n");

@@ -52,8 +52,8 @@ struct Bar
     Bar() : copy(QStringLiteral(LINKBAR_EXE))
     {
         writeFile(copy.filePath(QStringLiteral(".portable")), {});
-        writeFile(copy.filePath(kTreeFile), testsupport::kSmallTreeFile);
-        writeFile(copy.filePath(kAddressFile), testsupport::kSmallAddressFile);
+        testsupport::writeDataFiles(copy.path(), testsupport::kSmallTreeFile,
+                                    testsupport::kSmallAddressFile);
         copy.environment().insert(QStringLiteral("XDG_STATE_HOME"),
                                   copy.filePath(QStringLiteral("state")));
         // Qt's own look: a desktop's theme orders the buttons of a box its own way.

@@ -102,11 +102,11 @@ void TestRealScale::startBar(int dpi)
 
     m_copy = new ProgramCopy(QStringLiteral(LINKBAR_EXE));
     QVERIFY(m_copy->isValid());
-    writeFile(m_copy->filePath(kTreeFile),
-              toAnsi(QStringLiteral("常用网站\r\n\t新浪网\r\n\t百度\r\n邮件\r\n\t张三\r\n")));
-    writeFile(m_copy->filePath(kAddressFile),
-              toAnsi(QStringLiteral("常用网站\r\nhttp://www.sina.com.cn\r\nhttp://www.baidu.com\r\n"
-                                    "邮件\r\nmailto:zhangsan@example.com\r\n")));
+    testsupport::writeDataFiles(
+        m_copy->path(),
+        toAnsi(QStringLiteral("常用网站\r\n\t新浪网\r\n\t百度\r\n邮件\r\n\t张三\r\n")),
+        toAnsi(QStringLiteral("常用网站\r\nhttp://www.sina.com.cn\r\nhttp://www.baidu.com\r\n"
+                              "邮件\r\nmailto:zhangsan@example.com\r\n")));
     m_window = m_copy->startBar(QProcess::ForwardedErrorChannel);
     QVERIFY2(!m_window.isEmpty(), "the side bar did not appear");
     m_start = serverGeometry(m_window);

@@ -90,8 +90,7 @@ struct Bar
         } else {
             writeFile(copy.filePath(QStringLiteral(".portable")), {});
         }
-        writeFile(folder + u'/' + kTreeFile, tree);
-        writeFile(folder + u'/' + kAddressFile, addresses);
+        testsupport::writeDataFiles(folder, tree, addresses);
         opened = copy.addOpener();
         copy.environment().insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
         window = copy.startBar(channels);
@@ -429,8 +428,7 @@ void TestRealSearch::noBusOrNameTaken()
         bar.copy.environment().insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                                       QStringLiteral("unix:path=/nonexistent/bus"));
         writeFile(bar.copy.filePath(QStringLiteral(".portable")), {});
-        writeFile(bar.copy.filePath(kTreeFile), kDesktopTreeFile);
-        writeFile(bar.copy.filePath(kAddressFile), kDesktopAddressFile);
+        testsupport::writeDataFiles(bar.copy.path(), kDesktopTreeFile, kDesktopAddressFile);
         bar.window = bar.copy.startBar(QProcess::SeparateChannels);
         QString err;
         QTRY_VERIFY_WITH_TIMEOUT(

@@ -36,8 +36,7 @@ bool prepare(ProgramCopy& copy, QString& opened)
     if (!copy.isValid())
         return false;
     writeFile(copy.filePath(QStringLiteral(".portable")), {});
-    writeFile(copy.filePath(kTreeFile), kDesktopTreeFile);
-    writeFile(copy.filePath(kAddressFile), kDesktopAddressFile);
+    testsupport::writeDataFiles(copy.path(), kDesktopTreeFile, kDesktopAddressFile);
     opened = copy.addOpener();
     return !opened.isEmpty();
 }

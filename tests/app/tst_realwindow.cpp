@@ -35,8 +35,8 @@ void TestRealWindow::sideBarOnTheScreen()
     QVERIFY(dir.isValid());
     const QString exe = dir.filePath(QStringLiteral("linkbar"));
     QVERIFY(QFile::copy(QStringLiteral(LINKBAR_EXE), exe));
-    writeFile(dir.filePath(kTreeFile), toAnsi(QString::fromUtf8(kTreeText)));
-    writeFile(dir.filePath(kAddressFile), toAnsi(QString::fromUtf8(kAddressText)));
+    testsupport::writeDataFiles(dir.path(), toAnsi(QString::fromUtf8(kTreeText)),
+                                toAnsi(QString::fromUtf8(kAddressText)));
     const QString favorites = dir.filePath(QStringLiteral("home/Favorites"));
     QVERIFY(QDir().mkpath(favorites));
     writeFile(favorites + QStringLiteral("/Debian.url"), "[InternetShortcut]\r\n");

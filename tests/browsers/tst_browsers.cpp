@@ -602,10 +602,8 @@ void TestBrowsers::favoritesCategory()
     QFETCH(QString, tree);
     QFETCH(QString, addresses);
     QTemporaryDir dir;
-    writeFile(dir.filePath(kTreeFile),
-              platform::toAnsi(QStringLiteral("我的\r\n\t旧\r\nIE收藏夹\r\n\t旧的收藏\r\n")));
-    writeFile(
-        dir.filePath(kAddressFile),
+    writeDataFiles(
+        dir.path(), platform::toAnsi(QStringLiteral("我的\r\n\t旧\r\nIE收藏夹\r\n\t旧的收藏\r\n")),
         platform::toAnsi(QStringLiteral("我的\r\nhttp://old/\r\nIE收藏夹\r\nC:\\old.url\r\n")));
     AddressBook book;
     QVERIFY_OK(storage::LoadAddressBook(book, dir.path()));

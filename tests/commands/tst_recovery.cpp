@@ -38,11 +38,7 @@ const QByteArray kTheirAddresses = "Theirs\r\n";
 class Runs
 {
 public:
-    Runs()
-    {
-        writeFile(data.filePath(kTreeFile), kSmallTreeFile);
-        writeFile(data.filePath(kAddressFile), kSmallAddressFile);
-    }
+    Runs() { writeDataFiles(data.path(), kSmallTreeFile, kSmallAddressFile); }
 
     // A side bar as the program starts one, made but not shown, answering its questions with
     // `answers`.
@@ -197,8 +193,7 @@ void TestRecovery::changedDataFilesGetACopyBeside()
     Runs runs;
     changeAndDie(runs);
     // Another program writes the data files before the next start.
-    writeFile(runs.data.filePath(kTreeFile), kTheirTree);
-    writeFile(runs.data.filePath(kAddressFile), kTheirAddresses);
+    writeDataFiles(runs.data.path(), kTheirTree, kTheirAddresses);
 
     std::unique_ptr<ui::Tlinkbarfrm> bar = runs.start({answer});
     QCOMPARE(runs.boxes.shown.size(), answer == Answer::Yes ? 2 : 1);

@@ -85,6 +85,15 @@ public:
         return awayFromTheBar();
     }
 
+    // Moved near the top edge with the pointer on its title strip: docked there, and shown.
+    bool dockAtTheTop()
+    {
+        const int nearTheEdge = DockingRule::kDockDistance / 2;
+        QCursor::setPos(pointFor(Pointer::TitleStrip, nearTheEdge));
+        bar->move(bar->x(), nearTheEdge);
+        return QTest::qWaitFor([this] { return bar->y() == 0 && !bar->hiddenAtTheEdge(); });
+    }
+
     void sendToStrip(QEvent::Type type, QPoint pos, Qt::MouseButton button,
                      Qt::MouseButtons buttons)
     {
@@ -230,9 +239,7 @@ void TestDocking::windowOverTheBarCountsAsAway()
 
     Fixture fx;
     QVERIFY(QTest::qWaitForWindowExposed(fx.bar.get()));
-    QCursor::setPos(fx.pointFor(Pointer::TitleStrip, 10));
-    fx.bar->move(fx.bar->x(), 10);
-    QTRY_COMPARE(fx.bar->y(), 0);
+    QVERIFY(fx.dockAtTheTop());
 
     linkbar::ui::TForm2 form2;
     QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), QStringLiteral("?"));
@@ -258,9 +265,7 @@ void TestDocking::modalDialogOverTheBarCountsAsAway()
 {
     Fixture fx;
     QVERIFY(QTest::qWaitForWindowExposed(fx.bar.get()));
-    QCursor::setPos(fx.pointFor(Pointer::TitleStrip, 10));
-    fx.bar->move(fx.bar->x(), 10);
-    QTRY_COMPARE(fx.bar->y(), 0);
+    QVERIFY(fx.dockAtTheTop());
 
     linkbar::ui::TForm2 form2;
     bool overlapped = false;

@@ -29,15 +29,13 @@ void TestBackup::copiesTwice()
     QTemporaryDir dir;
     // The bytes as they are, breaks and NULs included.
     const QByteArray tree1("A\r\n\ta\0b\n", 9);
-    writeFile(dir.filePath(kTreeFile), tree1);
-    writeFile(dir.filePath(kAddressFile), "A\r\nhttp://a\r\n");
+    writeDataFiles(dir.path(), tree1, "A\r\nhttp://a\r\n");
     QVERIFY_OK(CopyDataFilesToBackup(dir.path()));
     QCOMPARE(readFile(dir.filePath(kTreeBackup)), tree1);
     QCOMPARE(readFile(dir.filePath(kAddressBackup)), QByteArray("A\r\nhttp://a\r\n"));
 
     // The second backup replaces both, also with shorter and with empty files.
-    writeFile(dir.filePath(kTreeFile), "B\r\n");
-    writeFile(dir.filePath(kAddressFile), "");
+    writeDataFiles(dir.path(), "B\r\n", "");
     QVERIFY_OK(CopyDataFilesToBackup(dir.path()));
     QCOMPARE(readFile(dir.filePath(kTreeBackup)), QByteArray("B\r\n"));
     QCOMPARE(readFile(dir.filePath(kAddressBackup)), QByteArray(""));
@@ -116,8 +114,7 @@ void TestBackup::failures()
 void TestBackup::readOnlyFolder()
 {
     QTemporaryDir dir;
-    writeFile(dir.filePath(kTreeFile), "T");
-    writeFile(dir.filePath(kAddressFile), "U");
+    writeDataFiles(dir.path(), "T", "U");
     writeFile(dir.filePath(kAddressBackup), "old");
     {
         // A folder path that is a file: nothing can be created under it, not even as superuser.
@@ -162,8 +159,7 @@ void TestBackup::throughLinks()
     const QString endPath = outside.filePath(end);
     QVERIFY(QDir().mkpath(QFileInfo(endPath).absolutePath()));
     writeFile(endPath, endBytes);
-    writeFile(dir.filePath(kTreeFile), "T\r\n");
-    writeFile(dir.filePath(kAddressFile), "U\r\n");
+    writeDataFiles(dir.path(), "T\r\n", "U\r\n");
     QFile::remove(dir.filePath(name));
     QVERIFY(QFile::link(endPath, dir.filePath(name)));
     const bool dataFile = name == kTreeFile || name == kAddressFile;

@@ -270,8 +270,7 @@ void TestDataFiles::roundTrip()
     QFETCH(QByteArray, tree);
     QFETCH(QByteArray, addresses);
     QTemporaryDir dir;
-    writeFile(dir.filePath(kTreeFile), tree);
-    writeFile(dir.filePath(kAddressFile), addresses);
+    writeDataFiles(dir.path(), tree, addresses);
 
     AddressBook book;
     QVERIFY_OK(LoadAddressBook(book, dir.path()));
@@ -285,8 +284,7 @@ void TestDataFiles::emptyBook()
 {
     QTemporaryDir dir;
     // Old files are replaced by two empty ones.
-    writeFile(dir.filePath(kTreeFile), "A\r\n");
-    writeFile(dir.filePath(kAddressFile), "A\r\n");
+    writeDataFiles(dir.path(), "A\r\n", "A\r\n");
     AddressBook book;
     QVERIFY_OK(SaveAddressBook(book, dir.path()));
     QCOMPARE(readFile(dir.filePath(kTreeFile)), QByteArray(""));
@@ -393,8 +391,7 @@ void TestDataFiles::saveCannotCreate()
 void TestDataFiles::saveToReadOnlyFolder()
 {
     QTemporaryDir dir;
-    writeFile(dir.filePath(kTreeFile), "old tree\r\n");
-    writeFile(dir.filePath(kAddressFile), "old list\r\n");
+    writeDataFiles(dir.path(), "old tree\r\n", "old list\r\n");
     ReadOnlyFolder readOnly(dir.path());
     if (!readOnly.blocksWrites())
         QSKIP("running with rights that write into a read-only folder");
@@ -421,8 +418,7 @@ void TestDataFiles::saveFailsMidway()
 {
     QFETCH(qint64, room);
     QTemporaryDir dir;
-    writeFile(dir.filePath(kTreeFile), "old tree\r\n");
-    writeFile(dir.filePath(kAddressFile), "old list\r\n");
+    writeDataFiles(dir.path(), "old tree\r\n", "old list\r\n");
 
     AddressBook book;
     std::vector<QByteArray> lines{"A"};
@@ -501,8 +497,7 @@ void TestDataFiles::saveWithinTheLoadLimits()
     limits.fileBytes = fileBytes;
     limits.lines = lines;
     QTemporaryDir dir;
-    writeFile(dir.filePath(kTreeFile), "old tree\r\n");
-    writeFile(dir.filePath(kAddressFile), "old list\r\n");
+    writeDataFiles(dir.path(), "old tree\r\n", "old list\r\n");
 
     AddressBook book;
     std::vector<QByteArray> bookLines{"A"};
@@ -550,8 +545,7 @@ void TestDataFiles::binaryFiles()
     noise += '\0';
 
     QTemporaryDir dir;
-    writeFile(dir.filePath(kTreeFile), noise);
-    writeFile(dir.filePath(kAddressFile), noise);
+    writeDataFiles(dir.path(), noise, noise);
     AddressBook book;
     QVERIFY_OK(LoadAddressBook(book, dir.path()));
     QVERIFY(!book.lines().empty());
@@ -576,8 +570,7 @@ void TestDataFiles::longSingleLine()
     QByteArray line(size, 'x');
     line.replace(0, 1000, QByteArray(1000, ' ')); // the first line's level does not matter
     QTemporaryDir dir;
-    writeFile(dir.filePath(kTreeFile), line);
-    writeFile(dir.filePath(kAddressFile), line);
+    writeDataFiles(dir.path(), line, line);
 
     AddressBook book;
     QVERIFY_OK(LoadAddressBook(book, dir.path()));
@@ -604,8 +597,7 @@ void TestDataFiles::deepTree()
         content += "n\r\n";
     }
     QTemporaryDir dir;
-    writeFile(dir.filePath(kTreeFile), content);
-    writeFile(dir.filePath(kAddressFile), "");
+    writeDataFiles(dir.path(), content, "");
 
     Status loaded = Status::failure(QStringLiteral("not run"));
     Status saved = Status::failure(QStringLiteral("not run"));

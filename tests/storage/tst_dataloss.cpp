@@ -140,8 +140,7 @@ void TestDataLoss::killAtEveryStep()
     QTemporaryDir elsewhere;
     // Where the bytes live: the data folder itself, or the targets of its links.
     const QString home = linked ? elsewhere.path() : dir.path();
-    writeFile(QDir(home).filePath(kTreeFile), kOldTree);
-    writeFile(QDir(home).filePath(kAddressFile), kOldAddresses);
+    writeDataFiles(home, kOldTree, kOldAddresses);
     if (linked) {
         QVERIFY(QFile::link(QDir(home).filePath(kTreeFile), dir.filePath(kTreeFile)));
         QVERIFY(QFile::link(QDir(home).filePath(kAddressFile), dir.filePath(kAddressFile)));
@@ -207,8 +206,7 @@ void TestDataLoss::saveAfterACutOffSave()
 #ifdef Q_OS_UNIX
     QFETCH(PairCommit::Step, step);
     QTemporaryDir dir;
-    writeFile(dir.filePath(kTreeFile), kOldTree);
-    writeFile(dir.filePath(kAddressFile), kOldAddresses);
+    writeDataFiles(dir.path(), kOldTree, kOldAddresses);
     const pid_t child = ::fork();
     QVERIFY(child >= 0);
     if (child == 0) {
@@ -274,8 +272,7 @@ void TestDataLoss::leftOversAtStart()
     QFETCH(QByteArrayList, present);
     QFETCH(QStringList, remaining);
     QTemporaryDir dir;
-    writeFile(dir.filePath(kTreeFile), kOldTree);
-    writeFile(dir.filePath(kAddressFile), kOldAddresses);
+    writeDataFiles(dir.path(), kOldTree, kOldAddresses);
     for (const QByteArray& item : present) {
         const qsizetype equals = item.indexOf('=');
         writeFile(dir.filePath(QString::fromLatin1(item.left(equals))), item.mid(equals + 1));
@@ -436,8 +433,7 @@ void TestDataLoss::foreignJournals()
               expanded("linkbar commit\n$T\teadress.ead.new\teadress.ead\n"
                        "$A\turlmail.ead.new\turlmail.ead\nend\n",
                        root.path()));
-    writeFile(QDir(folder).filePath(kTreeFile), kOldTree);
-    writeFile(QDir(folder).filePath(kAddressFile), kOldAddresses);
+    writeDataFiles(folder, kOldTree, kOldAddresses);
     for (const QByteArray& item : present)
         QVERIFY2(plant(folder, item, root.path()), item.constData());
     const QByteArray tree = readFile(QDir(folder).filePath(kTreeFile));
@@ -545,8 +541,8 @@ void TestDataLoss::keptCopiesHaveNamesOfTheirOwn()
     AddressBook book;
     fillNewBook(book);
     for (int i = 0; i < 3; ++i) {
-        writeFile(dir.filePath(kTreeFile), "tree " + QByteArray::number(i));
-        writeFile(dir.filePath(kAddressFile), "addresses " + QByteArray::number(i));
+        writeDataFiles(dir.path(), "tree " + QByteArray::number(i),
+                       "addresses " + QByteArray::number(i));
         QVERIFY_OK(SaveAddressBook(book, dir.path(), OldFiles::KeepCopies));
     }
     QByteArrayList kept;
@@ -687,8 +683,7 @@ void TestDataLoss::savedAside()
 {
     // Keeping both: the book goes to a pair of its own, the data files are not touched.
     QTemporaryDir dir;
-    writeFile(dir.filePath(kTreeFile), kOldTree);
-    writeFile(dir.filePath(kAddressFile), kOldAddresses);
+    writeDataFiles(dir.path(), kOldTree, kOldAddresses);
     AddressBook book;
     fillNewBook(book);
     QStringList paths;
@@ -755,8 +750,7 @@ void TestDataLoss::onlyRegularFilesAreRead()
     QFETCH(QString, kind);
     QFETCH(QString, error);
     QTemporaryDir dir;
-    writeFile(dir.filePath(kTreeFile), "A\r\n\ta1\r\n");
-    writeFile(dir.filePath(kAddressFile), "A\r\nhttp://a1\r\n");
+    writeDataFiles(dir.path(), "A\r\n\ta1\r\n", "A\r\nhttp://a1\r\n");
     const QString path = dir.filePath(special);
     QFile::remove(path);
     if (kind == "fifo")
@@ -797,8 +791,7 @@ void TestDataLoss::limits()
     QFETCH(int, lines);
     QFETCH(QString, error);
     QTemporaryDir dir;
-    writeFile(dir.filePath(kTreeFile), "A\r\n\ta\r\n\tb");
-    writeFile(dir.filePath(kAddressFile), "A\r\nhttp://a\r\nb\r\n");
+    writeDataFiles(dir.path(), "A\r\n\ta\r\n\tb", "A\r\nhttp://a\r\nb\r\n");
 
     LoadLimits limits;
     limits.fileBytes = fileBytes;

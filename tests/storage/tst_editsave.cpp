@@ -71,8 +71,7 @@ struct Folder
     QString path(const QString& name) const { return dir.filePath(name); }
     void place(const QByteArray& tree, const QByteArray& addresses) const
     {
-        writeFile(path(kTreeFile), tree);
-        writeFile(path(kAddressFile), addresses);
+        writeDataFiles(dir.path(), tree, addresses);
     }
     QByteArray tree() const { return readFile(path(kTreeFile)); }
     QByteArray addresses() const { return readFile(path(kAddressFile)); }

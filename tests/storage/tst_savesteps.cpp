@@ -5,7 +5,6 @@
 #include "model/AddressBook.h"
 #include "storage/Backup.h"
 #include "storage/DataFiles.h"
-#include "support/DataFileNames.h"
 #include "support/Files.h"
 #include "support/FixtureBook.h"
 #include "support/RecordingDiskFiles.h"
@@ -119,8 +118,7 @@ void TestSaveSteps::order()
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    writeFile(dir.filePath(kTreeFile), "Old\r\n");
-    writeFile(dir.filePath(kAddressFile), "Old\r\n");
+    writeDataFiles(dir.path(), "Old\r\n", "Old\r\n");
     AddressBook book;
     Node* a = require(book.AddCategory("A"));
     require(book.AddEntry(a, "a1", "http://a1"));

@@ -1,5 +1,7 @@
 #include "support/Files.h"
 
+#include "support/DataFileNames.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -10,6 +12,12 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
         qFatal("cannot write the fixture %s", qPrintable(path));
+}
+
+void writeDataFiles(const QString& folder, const QByteArray& tree, const QByteArray& addresses)
+{
+    writeFile(QDir(folder).filePath(kTreeFile), tree);
+    writeFile(QDir(folder).filePath(kAddressFile), addresses);
 }
 
 QByteArray readFile(const QString& path)

@@ -10,6 +10,9 @@ namespace testsupport {
 // Writes the file whole; a fixture that cannot be written ends the test program.
 void writeFile(const QString& path, const QByteArray& bytes);
 
+// Writes both data files into `folder` whole: the tree file and the address file.
+void writeDataFiles(const QString& folder, const QByteArray& tree, const QByteArray& addresses);
+
 // The file's bytes, or "<missing>" when it cannot be read.
 QByteArray readFile(const QString& path);
 

@@ -1,12 +1,16 @@
 // The side bar's browser commands: the "收藏夹来源" submenu, which writes linkbar.ini and rebuilds
 // "IE收藏夹" at once, and "从浏览器导入…". The browsers live in a home folder made here.
+#include "browsers/BrowserImport.h"
 #include "model/Node.h"
+#include "model/UndoStack.h"
 #include "platform/TextCodec.h"
 #include "support/BrowserFixtures.h"
 #include "support/Files.h"
 #include "support/ModalDriver.h"
 #include "support/SideBarFixture.h"
 #include "ui/BrowserImportDialog.h"
+#include "ui/SideBarImports.h"
+#include "ui/SideBarServices.h"
 #include "ui/Unit1.h"
 
 #include <QListWidget>
@@ -14,6 +18,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace linkbar;
 using linkbar::platform::fromAnsi;
@@ -22,13 +29,19 @@ using namespace testsupport;
 
 namespace {
 
-// The side bar on a book of its own, with a home folder holding a Firefox and a Chromium profile.
-SideBarOptions browserHome(const QTemporaryDir& home, const QByteArray& settings)
+// A home folder holding a Firefox and a Chromium profile.
+void makeBrowsers(const QTemporaryDir& home)
 {
     makeFirefoxProfile(home.filePath(QStringLiteral(".mozilla/firefox/p")));
     writeFile(home.filePath(QStringLiteral(".mozilla/firefox/profiles.ini")),
               profilesIni({QStringLiteral("默认=p")}, QString()));
     makeChromiumProfile(home.filePath(QStringLiteral(".config/chromium/Default")));
+}
+
+// The side bar on a book of its own, with a home folder holding a Firefox and a Chromium profile.
+SideBarOptions browserHome(const QTemporaryDir& home, const QByteArray& settings)
+{
+    makeBrowsers(home);
     SideBarOptions options =
         SideBarOptions()
             .dataFiles(toAnsi(QStringLiteral("我的\r\n\t旧\r\n")),
@@ -71,6 +84,76 @@ struct Bar
     }
 };
 
+// Reads a profile once it is let go, or stops when the reading is dropped first. Its thread never
+// waits longer than a few seconds, so that a dialog that waits for it cannot hang the test.
+struct SlowReader
+{
+    std::atomic<bool> letGo{false};
+    std::atomic<int> started{0};
+    std::atomic<int> read{0};
+    std::atomic<bool> stopped{false}; // by the reading's drop
+
+    browsers::BackgroundProfiles::Reader reader()
+    {
+        return [this](const browsers::BrowserProfile& profile, browsers::BrowserImport::Source& out,
+                      const std::atomic<bool>* cancelled) {
+            ++started;
+            const bool free = waitFor([this, cancelled] {
+                return letGo.load() || (cancelled != nullptr && cancelled->load());
+            });
+            if (!free || !letGo.load()) {
+                stopped = cancelled != nullptr && cancelled->load();
+                return Status::failure(QStringLiteral("stopped"));
+            }
+            const Status status = browsers::BrowserImport::read(profile, out);
+            ++read;
+            return status;
+        };
+    }
+
+    // Waits on this thread, taking no events, until `ready` holds (or gives up after a while).
+    static bool waitFor(const std::function<bool()>& ready)
+    {
+        for (int i = 0; i < 5000; ++i) {
+            if (ready())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return ready();
+    }
+};
+
+// The import command's part on its own, on an empty book, with the home folder's two profiles
+// read by a slow reader.
+struct ImportPart
+{
+    QTemporaryDir home;
+    ScriptedMessageBoxes boxes;
+    ui::SideBarServices services;
+    AddressBook book;
+    UndoStack undo{book};
+    QWidget window;
+    SlowReader slow;
+    std::unique_ptr<ui::SideBarImports> part;
+
+    ImportPart()
+    {
+        makeBrowsers(home);
+        services.homeFolder = home.path();
+        services.messageBoxes = &boxes;
+        ui::SideBarImports::Context context;
+        context.services = &services;
+        context.book = &book;
+        context.undo = &undo;
+        context.window = &window;
+        context.showNode = [](Node*) {};
+        context.readProfile = slow.reader();
+        part = std::make_unique<ui::SideBarImports>(std::move(context));
+        part->setParent(nullptr);
+        window.show();
+    }
+};
+
 } // namespace
 
 class TestBrowserMenu : public QObject
@@ -83,6 +166,8 @@ private slots:
     void closeWhileReading_data();
     void closeWhileReading();
     void importDialog();
+    void importDialogWhileReading_data();
+    void importDialogWhileReading();
     void requestedImport_data();
     void requestedImport();
     void requestedImportSavedAtClose();
@@ -173,6 +258,11 @@ void TestBrowserMenu::importDialog()
         auto* import = qobject_cast<ui::BrowserImportDialog*>(dialog);
         if (import == nullptr)
             return;
+        // The profiles are read while the dialog shows.
+        if (!QTest::qWaitFor([import] { return import->importButton()->isEnabled(); })) {
+            import->reject();
+            return;
+        }
         for (int i = 0; i < import->list()->count(); ++i)
             listed << import->list()->item(i)->text();
         import->list()->setCurrentRow(1);
@@ -190,6 +280,73 @@ void TestBrowserMenu::importDialog()
                                       QStringLiteral("其他书签"), QStringLiteral("移动设备书签")}));
     // The last category added is selected.
     QCOMPARE(fromAnsi(b.bar->selectedNode()->text()), QStringLiteral("移动设备书签"));
+}
+
+// The dialog shows, and can be closed, while the profiles are read; the list shows once they
+// have been. A reading the dialog's close drops never reaches it.
+void TestBrowserMenu::importDialogWhileReading_data()
+{
+    QTest::addColumn<QString>("close"); // when the dialog is closed
+    QTest::newRow("once the list shows") << "listed";
+    QTest::newRow("while a profile is read") << "reading";
+    QTest::newRow("once read, before the list shows") << "read";
+}
+
+void TestBrowserMenu::importDialogWhileReading()
+{
+    QFETCH(QString, close);
+    ImportPart p;
+    ModalDriver driver;
+    bool emptyAtFirst = false;
+    QStringList listed;
+    driver.onNext([&](QWidget* dialog) {
+        auto* import = qobject_cast<ui::BrowserImportDialog*>(dialog);
+        if (import == nullptr)
+            return;
+        emptyAtFirst = import->list()->count() == 0 && !import->importButton()->isEnabled();
+        if (close == QLatin1String("reading")) {
+            SlowReader::waitFor([&p] { return p.slow.started.load() > 0; });
+            import->reject();
+            return;
+        }
+        p.slow.letGo = true;
+        if (close == QLatin1String("read")) {
+            // Read whole, and the delivery not yet taken: no events run meanwhile.
+            SlowReader::waitFor([&p] { return p.slow.read.load() == 2; });
+            import->reject();
+            return;
+        }
+        if (!QTest::qWaitFor([import] { return import->importButton()->isEnabled(); })) {
+            import->reject();
+            return;
+        }
+        for (int i = 0; i < import->list()->count(); ++i)
+            listed << import->list()->item(i)->text();
+        import->list()->setCurrentRow(1);
+        import->importButton()->click();
+    });
+    p.part->importFromBrowser();
+    QVERIFY(emptyAtFirst);
+    // Whatever was posted for the dialog has gone with it.
+    QCoreApplication::processEvents();
+    if (close != QLatin1String("listed")) {
+        QCOMPARE(p.book.categoryCount(), 0);
+        QCOMPARE(p.boxes.shown, QStringList());
+        if (close == QLatin1String("reading")) {
+            QVERIFY(p.slow.stopped);
+            QCOMPARE(p.slow.read.load(), 0);
+        }
+        return;
+    }
+    QCOMPARE(listed, (QStringList{QStringLiteral("Firefox - 默认: 6 个网址"),
+                                  QStringLiteral("Chromium - Default: 6 个网址")}));
+    QCOMPARE(p.boxes.shown, QStringList{QStringLiteral("notice: 导入 6 个, 跳过 0 个重复")});
+    QStringList categories;
+    for (int i = 0; i < p.book.categoryCount(); ++i)
+        categories << fromAnsi(p.book.category(i)->text());
+    QCOMPARE(categories, (QStringList{QStringLiteral("书签栏"), QStringLiteral("书签栏/开发"),
+                                      QStringLiteral("书签栏/开发/深"), QStringLiteral("其他书签"),
+                                      QStringLiteral("移动设备书签")}));
 }
 
 // An import a later start asks for is read in the background and put into the book when it has
