@@ -411,6 +411,17 @@ public:
         return opened;
     }
 
+    // Makes the copy portable, its data files (this book) beside it, with the desktop's opener
+    // added: the file the opener notes into, or empty when something failed.
+    QString preparePortable(const QByteArray& tree, const QByteArray& addresses)
+    {
+        if (!m_valid)
+            return QString();
+        writeFile(filePath(QStringLiteral(".portable")), {});
+        testsupport::writeDataFiles(path(), tree, addresses);
+        return addOpener();
+    }
+
     // Starts the program; the side bar and any box come later.
     bool start(QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
     {

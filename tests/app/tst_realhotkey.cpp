@@ -117,16 +117,6 @@ bool focusedWithin(const QString& window, int ms)
 }
 
 // A portable copy with the desktop book and an opener that notes what it is given.
-bool prepare(ProgramCopy& copy, QString& opened)
-{
-    if (!copy.isValid())
-        return false;
-    writeFile(copy.filePath(QStringLiteral(".portable")), {});
-    testsupport::writeDataFiles(copy.path(), kDesktopTreeFile, kDesktopAddressFile);
-    opened = copy.addOpener();
-    return !opened.isEmpty();
-}
-
 // The combination linkbar.ini keeps.
 QString keptHotkey(const ProgramCopy& copy)
 {
@@ -194,8 +184,8 @@ private slots:
 void TestRealHotkey::keyBringsTheBarWithItsFilter()
 {
     ProgramCopy copy(QStringLiteral(LINKBAR_EXE));
-    QString opened;
-    QVERIFY(prepare(copy, opened));
+    const QString opened = copy.preparePortable(kDesktopTreeFile, kDesktopAddressFile);
+    QVERIFY(!opened.isEmpty());
     const QString window = copy.startBar();
     QVERIFY2(!window.isEmpty(), "the side bar did not appear");
     OtherProgram other;
@@ -252,8 +242,8 @@ void TestRealHotkey::keyBringsTheBarWithItsFilter()
 void TestRealHotkey::keyHeldElsewhereKeepsTheOld()
 {
     ProgramCopy copy(QStringLiteral(LINKBAR_EXE));
-    QString opened;
-    QVERIFY(prepare(copy, opened));
+    const QString opened = copy.preparePortable(kDesktopTreeFile, kDesktopAddressFile);
+    QVERIFY(!opened.isEmpty());
     writeFile(copy.filePath(QStringLiteral("linkbar.ini")), "[Desktop]\nHotkey=Ctrl+Alt+J\n");
     const QString window = copy.startBar();
     QVERIFY2(!window.isEmpty(), "the side bar did not appear");
@@ -297,8 +287,8 @@ void TestRealHotkey::keyFollowsTheKeyboardMap()
 {
     QFETCH(const bool, wholeLayout);
     ProgramCopy copy(QStringLiteral(LINKBAR_EXE));
-    QString opened;
-    QVERIFY(prepare(copy, opened));
+    const QString opened = copy.preparePortable(kDesktopTreeFile, kDesktopAddressFile);
+    QVERIFY(!opened.isEmpty());
     writeFile(copy.filePath(QStringLiteral("linkbar.ini")), "[Desktop]\nHotkey=Ctrl+Alt+J\n");
     const QString window = copy.startBar();
     QVERIFY2(!window.isEmpty(), "the side bar did not appear");

@@ -31,16 +31,6 @@ bool movePointer(const QPoint& to)
 }
 
 // A portable copy with the desktop book and an opener that notes what it is given.
-bool prepare(ProgramCopy& copy, QString& opened)
-{
-    if (!copy.isValid())
-        return false;
-    writeFile(copy.filePath(QStringLiteral(".portable")), {});
-    testsupport::writeDataFiles(copy.path(), kDesktopTreeFile, kDesktopAddressFile);
-    opened = copy.addOpener();
-    return !opened.isEmpty();
-}
-
 } // namespace
 
 class TestRealShortcut : public QObject
@@ -55,8 +45,8 @@ private slots:
 void TestRealShortcut::commandsBringTheDockedBar()
 {
     ProgramCopy copy(QStringLiteral(LINKBAR_EXE));
-    QString opened;
-    QVERIFY(prepare(copy, opened));
+    const QString opened = copy.preparePortable(kDesktopTreeFile, kDesktopAddressFile);
+    QVERIFY(!opened.isEmpty());
     const QString window = copy.startBar();
     QVERIFY2(!window.isEmpty(), "the side bar did not appear");
     const QRect start = serverGeometry(window);
@@ -107,8 +97,8 @@ void TestRealShortcut::commandsBringTheDockedBar()
 void TestRealShortcut::searchStartsABar()
 {
     ProgramCopy copy(QStringLiteral(LINKBAR_EXE));
-    QString opened;
-    QVERIFY(prepare(copy, opened));
+    const QString opened = copy.preparePortable(kDesktopTreeFile, kDesktopAddressFile);
+    QVERIFY(!opened.isEmpty());
     QProcess& bar = copy.process();
     bar.setProcessEnvironment(copy.environment());
     bar.setProcessChannelMode(QProcess::ForwardedChannels);
