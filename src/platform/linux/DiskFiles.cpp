@@ -15,12 +15,11 @@ void DiskFiles::preferLargePages(void* data, std::size_t size)
 #ifdef MADV_HUGEPAGE
     // The size of a large page on x86-64 and most arm64 systems; elsewhere the advice is simply
     // taken for less or refused.
-    constexpr std::uintptr_t kLarge = std::uintptr_t{2} * 1024 * 1024;
-    const std::uintptr_t begin =
-        (reinterpret_cast<std::uintptr_t>(data) + kLarge - 1) & ~(kLarge - 1);
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kLarge - 1);
-    if (end > begin)
-        (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    constexpr std::size_t kLarge = std::size_t{2} * 1024 * 1024;
+    char* const bytes = static_cast<char*>(data);
+    const std::size_t skip = (kLarge - reinterpret_cast<std::uintptr_t>(bytes) % kLarge) % kLarge;
+    if (size > skip && (size - skip) / kLarge > 0)
+        (void)madvise(bytes + skip, (size - skip) / kLarge * kLarge, MADV_HUGEPAGE);
 #else
     (void)data;
     (void)size;
