@@ -10,19 +10,12 @@ std::vector<QByteArray> readAddressFile(QByteArrayView content)
     return LineSplitter::split(content);
 }
 
-AddressLines readAddressFileShared(const QByteArray& content, bool* endsAtNul)
+AddressLines readAddressFileShared(const QByteArray& content, bool* endsAtNul, qsizetype lineCount)
 {
     AddressLines lines;
     // One allocation for the list: the lines are counted first. The splitter runs over the bytes
     // the list keeps, so that every line is a view into them.
-    size_t count = 0;
-    {
-        LineSplitter counter(content);
-        QByteArrayView line;
-        while (counter.next(line))
-            ++count;
-    }
-    lines.startFile(content, count);
+    lines.startFile(content, size_t(lineCount >= 0 ? lineCount : LineSplitter::count(content)));
     LineSplitter splitter(lines.file());
     if (endsAtNul)
         *endsAtNul = splitter.endsAtNul();

@@ -17,7 +17,9 @@ std::vector<QByteArray> readAddressFile(QByteArrayView content);
 // The same, as the book keeps them: the lines share the bytes of content instead of copies of
 // their own.
 // endsAtNul, when given, is set when a NUL byte ended the text before the end of content.
-AddressLines readAddressFileShared(const QByteArray& content, bool* endsAtNul = nullptr);
+// lineCount, when not negative, is the number of lines LineSplitter::count gave for content.
+AddressLines readAddressFileShared(const QByteArray& content, bool* endsAtNul = nullptr,
+                                   qsizetype lineCount = -1);
 
 // A CR, LF or NUL inside a line is written as a space, so that the line stays one record.
 // False when the device did not take every byte.

@@ -66,17 +66,25 @@ Status readWhole(const QString& folder, const char* fileName, const LoadLimits& 
     return readOpened(file, fileName, limits.fileBytes, content);
 }
 
-// Reads a file and checks its number of lines against the limits.
+// Reads a file and checks its number of lines against the limits. `lineCount`, when given, is
+// set to the number of lines where they were counted, to -1 otherwise.
 Status readLines(const QString& folder, const char* fileName, const LoadLimits& limits,
-                 QByteArray& content)
+                 QByteArray& content, qsizetype* lineCount = nullptr)
 {
+    if (lineCount)
+        *lineCount = -1;
     Status s = readWhole(folder, fileName, limits, content);
     if (!s)
         return s;
     // Each line takes at least one byte: only a file of more bytes than the limit has lines to
     // count.
-    if (content.size() > limits.lines && LineSplitter::count(content) > limits.lines)
-        return Status::failure(tooLargeMessage(fileName));
+    if (content.size() > limits.lines) {
+        const qsizetype lines = LineSplitter::count(content);
+        if (lines > limits.lines)
+            return Status::failure(tooLargeMessage(fileName));
+        if (lineCount)
+            *lineCount = lines;
+    }
     return Status::success();
 }
 
@@ -104,9 +112,10 @@ struct AddressLoad
 void loadAddresses(AddressLoad& load, const QString& folder, const LoadLimits& limits)
 {
     try {
-        load.status = readLines(folder, kAddressFileName, limits, load.content);
+        qsizetype lineCount = -1;
+        load.status = readLines(folder, kAddressFileName, limits, load.content, &lineCount);
         if (load.status)
-            load.lines = readAddressFileShared(load.content, &load.cutShort);
+            load.lines = readAddressFileShared(load.content, &load.cutShort, lineCount);
     } catch (const std::bad_alloc&) {
         load.lines = AddressLines();
         load.content = QByteArray();

@@ -71,4 +71,51 @@ const char* findLineBreak(const char* p, const char* stop)
 #endif
 }
 
+long long countLineBreaksPortable(const char* p, const char* stop)
+{
+    long long breaks = 0;
+    bool afterCr = false;
+    for (; p != stop; ++p) {
+        const bool cr = *p == '\r';
+        const bool lf = *p == '\n';
+        breaks += (cr || (lf && !afterCr)) ? 1 : 0;
+        afterCr = cr;
+    }
+    return breaks;
+}
+
+long long countLineBreaks(const char* p, const char* stop)
+{
+#ifdef LINKBAR_HAVE_SSE2
+    if (stop - p < 17)
+        return countLineBreaksPortable(p, stop);
+    // The first byte alone, so that each block below may look at the byte before it.
+    long long breaks = (*p == '\r' || *p == '\n') ? 1 : 0;
+    ++p;
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
+    while (stop - p >= 16) {
+        // Each byte of the counts goes up by one per block at most: 255 blocks before they are
+        // added up.
+        __m128i counts = zero;
+        for (int blocks = 0; blocks < 255 && stop - p >= 16; ++blocks, p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
+            // A CR, or an LF that does not follow a CR (that one ends the CR's break): all ones.
+            const __m128i lone =
+                _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(bytes, lf));
+            counts = _mm_sub_epi8(counts, _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), lone));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, zero);
+        breaks += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+    }
+    if (p != stop && p[-1] == '\r' && *p == '\n')
+        ++p; // the rest of a CR LF counted already
+    return breaks + countLineBreaksPortable(p, stop);
+#else
+    return countLineBreaksPortable(p, stop);
+#endif
+}
+
 } // namespace linkbar::storage

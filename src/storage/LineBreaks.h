@@ -10,4 +10,11 @@ const char* findLineBreak(const char* p, const char* stop);
 // check the fast search against.
 const char* findLineBreakPortable(const char* p, const char* stop);
 
+// The number of line breaks in [p, stop): each CR and each LF, a CR LF once. Sixteen bytes at a
+// time where the processor has SSE2, with no work per line.
+long long countLineBreaks(const char* p, const char* stop);
+
+// The same count, a byte at a time.
+long long countLineBreaksPortable(const char* p, const char* stop);
+
 } // namespace linkbar::storage

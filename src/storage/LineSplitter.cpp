@@ -36,12 +36,13 @@ bool LineSplitter::next(QByteArrayView& line)
 
 qsizetype LineSplitter::count(QByteArrayView text)
 {
-    LineSplitter counter(text);
-    QByteArrayView line;
-    qsizetype n = 0;
-    while (counter.next(line))
-        ++n;
-    return n;
+    // Every break ends a line; a last line without a break counts as well.
+    const LineSplitter lines(text);
+    if (lines.m_size == 0)
+        return 0;
+    const char* const stop = lines.m_data + lines.m_size;
+    const char last = stop[-1];
+    return qsizetype(countLineBreaks(lines.m_data, stop)) + (last != '\r' && last != '\n' ? 1 : 0);
 }
 
 std::vector<QByteArray> LineSplitter::split(QByteArrayView text)

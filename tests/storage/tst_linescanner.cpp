@@ -1,5 +1,6 @@
-// The fast line-break search and the line splitter built on it, against a plain byte-by-byte
-// reading of the same rules, on every seed file of the fuzz corpus and on made-up edge cases.
+// The fast line-break search and count and the line splitter built on them, against a plain
+// byte-by-byte reading of the same rules, on every seed file of the fuzz corpus and on made-up edge
+// cases.
 
 #include "PlainSplit.h"
 #include "storage/LineBreaks.h"
@@ -32,6 +33,8 @@ void compareSearches(const QByteArray& bytes)
             const char* expected = plainBreak(data + from, data + to);
             QCOMPARE(storage::findLineBreak(data + from, data + to), expected);
             QCOMPARE(storage::findLineBreakPortable(data + from, data + to), expected);
+            QCOMPARE(storage::countLineBreaks(data + from, data + to),
+                     storage::countLineBreaksPortable(data + from, data + to));
         }
     }
 }
@@ -85,6 +88,11 @@ void TestLineScanner::madeUp_data()
     QTest::newRow("break after a long line") << QByteArray(63, 'x') + "\n" + QByteArray(64, 'y');
     QTest::newRow("high bytes") << QByteArray("\x8d\x0a\x8a\x0d\xff\xfe\x0d\x0a\xb0\xa1", 10);
     QTest::newRow("NUL in the second block") << QByteArray(20, 'a') + QByteArray(1, '\0') + "b\r\n";
+    QTest::newRow("CR LF across blocks")
+        << QByteArray(15, 'a') + "\r\n" + QByteArray(14, 'b') + "\r\r\n";
+    QTest::newRow("CR ends a block, CR begins the next")
+        << QByteArray(15, 'a') + "\r\r" + QByteArray(30, 'b') + "\n";
+    QTest::newRow("only breaks") << QByteArray("\r\n\n\r\r\r\n\n\n\r\n\r\r\n\r\n\n\r\n\r");
 }
 
 void TestLineScanner::madeUp()
@@ -92,6 +100,7 @@ void TestLineScanner::madeUp()
     QFETCH(QByteArray, bytes);
     compareSearches(bytes);
     QVERIFY(storage::LineSplitter::split(bytes) == plainSplit(bytes));
+    QCOMPARE(storage::LineSplitter::count(bytes), qsizetype(plainSplit(bytes).size()));
 }
 
 QTEST_GUILESS_MAIN(TestLineScanner)
