@@ -1,6 +1,7 @@
 #include "model/NodeArena.h"
 
 #include "model/Node.h"
+#include "platform/Memory.h"
 
 #include <new>
 #include <utility>
@@ -53,13 +54,28 @@ Node* NodeArena::make(QByteArray text)
         node->m_text = std::move(text);
         return node;
     }
-    if (m_usedInLast == kBlockNodes) {
-        m_blocks.push_back(static_cast<Node*>(::operator new(sizeof(Node) * kBlockNodes)));
-        m_usedInLast = 0;
-    }
-    Node* node = new (m_blocks.back() + m_usedInLast) Node(std::move(text));
+    if (m_blocks.empty() || m_usedInLast == m_blocks.back().size)
+        addBlock();
+    Node* node = new (m_blocks.back().nodes + m_usedInLast) Node(std::move(text));
     ++m_usedInLast;
     return node;
+}
+
+void NodeArena::addBlock()
+{
+    Block block;
+    if (m_blocks.size() < kSmallBlocks) {
+        block.size = kSmallBlockNodes;
+        block.nodes = static_cast<Node*>(::operator new(sizeof(Node) * block.size));
+    } else {
+        block.size = kLargeBlockBytes / sizeof(Node);
+        block.large = true;
+        block.nodes = static_cast<Node*>(
+            ::operator new(kLargeBlockBytes, std::align_val_t(platform::kLargePageBytes)));
+        platform::preferLargePages(block.nodes, kLargeBlockBytes);
+    }
+    m_blocks.push_back(block);
+    m_usedInLast = 0;
 }
 
 void NodeArena::release(Node* node)
@@ -75,15 +91,18 @@ void NodeArena::release(Node* node)
 void NodeArena::clear()
 {
     for (std::size_t b = 0; b < m_blocks.size(); ++b) {
-        Node* block = m_blocks[b];
-        const std::size_t used = b + 1 == m_blocks.size() ? m_usedInLast : kBlockNodes;
-        unpoison(block, used);
+        const Block& block = m_blocks[b];
+        const std::size_t used = b + 1 == m_blocks.size() ? m_usedInLast : block.size;
+        unpoison(block.nodes, used);
         for (std::size_t i = 0; i < used; ++i)
-            block[i].~Node();
-        ::operator delete(block);
+            block.nodes[i].~Node();
+        if (block.large)
+            ::operator delete(block.nodes, std::align_val_t(platform::kLargePageBytes));
+        else
+            ::operator delete(block.nodes);
     }
     m_blocks.clear();
-    m_usedInLast = kBlockNodes;
+    m_usedInLast = 0;
     m_free = nullptr;
 }
 

@@ -28,11 +28,24 @@ public:
     void clear();
 
 private:
-    static constexpr std::size_t kBlockNodes = 4096;
+    // A book's first nodes go into small blocks. A book that grows past them gets blocks of whole
+    // large pages, filled with a fault per large page instead of one per 4 KiB (tens of
+    // megabytes of nodes in a large book; a fault costs microseconds).
+    static constexpr std::size_t kSmallBlockNodes = 4096;
+    static constexpr std::size_t kSmallBlocks = 32;
+    static constexpr std::size_t kLargeBlockBytes = std::size_t{4} * 1024 * 1024;
 
-    std::vector<Node*> m_blocks;
-    std::size_t m_usedInLast = kBlockNodes; // nodes made in the last block
-    Node* m_free = nullptr;                 // released nodes, linked through their parent
+    struct Block
+    {
+        Node* nodes = nullptr;
+        std::size_t size = 0; // nodes it has room for
+        bool large = false;   // aligned to a large page
+    };
+    void addBlock();
+
+    std::vector<Block> m_blocks;
+    std::size_t m_usedInLast = 0; // nodes made in the last block
+    Node* m_free = nullptr;       // released nodes, linked through their parent
 };
 
 } // namespace linkbar

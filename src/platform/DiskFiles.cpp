@@ -1,5 +1,7 @@
 #include "platform/DiskFiles.h"
 
+#include "platform/Memory.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
@@ -31,7 +33,7 @@ DiskFiles::WholeRead DiskFiles::readWhole(QFile& file, qint64 cap, QByteArray& c
         return WholeRead::TooLarge;
     // One byte more than the file holds: a file that grew meanwhile shows here.
     QByteArray data(qsizetype(size + 1), Qt::Uninitialized);
-    preferLargePages(data.data(), std::size_t(data.size()));
+    platform::preferLargePages(data.data(), std::size_t(data.size()));
     qsizetype used = 0;
     for (;;) {
         if (used == data.size()) {

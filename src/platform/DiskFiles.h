@@ -41,12 +41,6 @@ public:
     // it is read (its size is only where reading starts). `content` is left alone unless Read.
     static WholeRead readWhole(QFile& file, qint64 cap, QByteArray& content);
 
-    // Asks the system to back a large block of memory that is about to be filled with pages of
-    // its largest size where it can: filling tens of megabytes then takes a few faults, not one
-    // for every 4 KiB. Only whole large pages inside the block are asked for, so that no memory
-    // outside it is taken. Only a hint: nothing happens where the system has no such pages.
-    static void preferLargePages(void* data, std::size_t size);
-
     // Ends a file written through QSaveFile: waits until the disk holds its bytes, then gives it
     // its name (QSaveFile::commit). False when either failed; the name then keeps what it had.
     static bool sync(QSaveFile& file);

@@ -4,27 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace linkbar::platform {
-
-void DiskFiles::preferLargePages(void* data, std::size_t size)
-{
-#ifdef MADV_HUGEPAGE
-    // The size of a large page on x86-64 and most arm64 systems; elsewhere the advice is simply
-    // taken for less or refused.
-    constexpr std::size_t kLarge = std::size_t{2} * 1024 * 1024;
-    char* const bytes = static_cast<char*>(data);
-    const std::size_t skip = (kLarge - reinterpret_cast<std::uintptr_t>(bytes) % kLarge) % kLarge;
-    if (size > skip && (size - skip) / kLarge > 0)
-        (void)madvise(bytes + skip, (size - skip) / kLarge * kLarge, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)size;
-#endif
-}
 
 bool DiskFiles::openRegular(QFile& file)
 {

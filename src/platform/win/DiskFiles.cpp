@@ -61,11 +61,6 @@ bool isOwnRegularHandle(HANDLE handle)
 
 } // namespace
 
-void DiskFiles::preferLargePages(void*, std::size_t)
-{
-    // Large pages on Windows need a privilege a user does not have by default.
-}
-
 bool DiskFiles::isOwnRegularFile(const QString& path)
 {
     HANDLE handle = openEntry(path, 0);
