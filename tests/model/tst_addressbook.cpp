@@ -102,6 +102,7 @@ private slots:
     void deleteAtAnyDepth();
     void renameOnlyChangesCategoryLines();
     void findLastByText();
+    void bookLargerThanTheSmallBlocks();
     void imagesOfAddedNodes();
     void failuresOutOfStep_data();
     void failuresOutOfStep();
@@ -651,6 +652,34 @@ void TestAddressBook::restoreState()
     QVERIFY_OK(b.restoreState(n, after));
     QCOMPARE(shape(b), shapeAfter);
     QCOMPARE(lines(b), linesAfter);
+}
+
+// A book grows past the node store's small blocks into its blocks of large pages; nodes deleted
+// there are used again, and every node is destroyed once with the book (the sanitizers see any
+// slot used twice, out of its block, or freed the wrong way).
+void TestAddressBook::bookLargerThanTheSmallBlocks()
+{
+    constexpr int kCategories = 20;
+    constexpr int kEntries = 10000; // 200,020 nodes: past the 131,072 of the small blocks
+    AddressBook book;
+    for (int c = 0; c < kCategories; ++c) {
+        Node* category = require(book.AddCategory("c" + QByteArray::number(c)));
+        std::vector<std::pair<QByteArray, QByteArray>> items;
+        for (int e = 0; e < kEntries; ++e)
+            items.emplace_back("e" + QByteArray::number(e), "http://example.org/");
+        require(book.AddEntries(category, items));
+    }
+    QCOMPARE(book.nodeCount(), kCategories * (kEntries + 1));
+    // The last category's nodes are in the large blocks: deleted, and their slots made again.
+    book.DeleteNode(book.category(kCategories - 1));
+    Node* again = require(book.AddCategory("again"));
+    std::vector<std::pair<QByteArray, QByteArray>> items;
+    for (int e = 0; e < 3 * kEntries; e += 3)
+        items.emplace_back("a" + QByteArray::number(e), "mailto:a@example.org");
+    require(book.AddEntries(again, items));
+    QCOMPARE(book.nodeCount(), (kCategories - 1) * (kEntries + 1) + 1 + kEntries);
+    QCOMPARE(book.category(kCategories - 1)->child(kEntries - 1)->text(), QByteArray("a29997"));
+    QCOMPARE(book.category(kCategories - 2)->child(kEntries - 1)->text(), QByteArray("e9999"));
 }
 
 QTEST_APPLESS_MAIN(TestAddressBook)
