@@ -24,6 +24,7 @@
 #include <QWindow>
 #include <QtMath>
 #include <algorithm>
+#include <cstdlib>
 
 namespace linkbar::ui {
 
@@ -141,6 +142,13 @@ int SideBarDocking::barHeight() const
 
 void SideBarDocking::applyDocking(DockingRule::Move decision, const QRect& monitor)
 {
+    if (decision == DockingRule::Move::Hide && !windowSystemAgrees()) {
+        // While a window manager frames a new window, the toolkit may hear of the new frame's
+        // place, the screen's corner, before the frame is where it goes, and never hear of the
+        // true place after: hiding there would move the side bar to the corner. The hiding
+        // timer asks again once the program knows where the window is.
+        return;
+    }
     switch (decision) {
     case DockingRule::Move::Show:
         showFromStrip(monitor.top());
@@ -153,6 +161,23 @@ void SideBarDocking::applyDocking(DockingRule::Move decision, const QRect& monit
     }
     m_place.fixes = 0;
     m_place.check->start(kPositionCheckMs);
+}
+
+bool SideBarDocking::windowSystemAgrees()
+{
+    QWindow* handle = m_controls.window->windowHandle();
+    if (handle == nullptr || !platform::keepsWindowPositions(handle))
+        return true;
+    const std::optional<QPoint> server = platform::serverWindowPosition(handle);
+    // Scaled, the two ideas of a place may round a pixel apart.
+    if (server && std::abs(server->y() - windowTop()) <= 1)
+        return true;
+    // Not shown yet, or shown somewhere else: the true place first.
+    if (server) {
+        m_place.fixes = 0;
+        checkPosition();
+    }
+    return false;
 }
 
 void SideBarDocking::hideToStrip(int edge)

@@ -107,6 +107,10 @@ private:
     void showFromStrip(int top);
     // Makes the window system's idea of where the window is the program's own, where they differ.
     void checkPosition();
+    // Whether the window system has the window shown where the program thinks it is (always,
+    // where it keeps no positions of its own); where it has it elsewhere, the program learns
+    // the true place.
+    [[nodiscard]] bool windowSystemAgrees();
     void windowSystemMoved(const QPoint& pos);
     void windowSystemPointer(QEvent* event);
     // The pointer crossed the window's edge.

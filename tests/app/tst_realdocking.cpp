@@ -109,6 +109,9 @@ private:
                           XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
         std::free(geometry);
         xcb_reparent_window(m_connection, window, frame.window, 0, 0);
+        // As Openbox may, it tells the window its frame's place, the corner for now, and says
+        // nothing more once the frame is in place.
+        tellPlace(window, QPoint(0, 0));
         QTimer::singleShot(m_delayMs, this, [this, window] {
             const Frame placed = m_frames.value(window);
             const uint32_t at[] = {uint32_t(placed.wanted.x()), uint32_t(placed.wanted.y())};
@@ -118,6 +121,27 @@ private:
             xcb_map_window(m_connection, placed.window);
             xcb_flush(m_connection);
         });
+    }
+
+    // A synthetic ConfigureNotify: the window's place on the root window is its frame's.
+    void tellPlace(xcb_window_t window, QPoint at)
+    {
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+        if (geometry == nullptr)
+            return;
+        xcb_configure_notify_event_t notify{};
+        notify.response_type = XCB_CONFIGURE_NOTIFY;
+        notify.event = window;
+        notify.window = window;
+        notify.above_sibling = XCB_WINDOW_NONE;
+        notify.x = int16_t(at.x());
+        notify.y = int16_t(at.y());
+        notify.width = geometry->width;
+        notify.height = geometry->height;
+        std::free(geometry);
+        xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&notify));
     }
 
     // Sizes go to the window and its frame; a framed window's place is its frame's.
