@@ -141,6 +141,10 @@ public:
     void clearTree();
     void setLines(const std::vector<QByteArray>& lines);
     void setLines(AddressLines lines);
+    // Takes every node and line of `loaded` (a book filled apart, e.g. by a load on another
+    // thread), which is left empty; what this book held goes. Observers of this book see one
+    // reset; `loaded` must have none.
+    void takeOver(AddressBook& loaded);
     // Brackets a bulk change (such as a load) that observers should see as one reset.
     void beginReset();
     void endReset();

@@ -106,4 +106,11 @@ void NodeArena::clear()
     m_free = nullptr;
 }
 
+void NodeArena::swap(NodeArena& other) noexcept
+{
+    m_blocks.swap(other.m_blocks);
+    std::swap(m_usedInLast, other.m_usedInLast);
+    std::swap(m_free, other.m_free);
+}
+
 } // namespace linkbar

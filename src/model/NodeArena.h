@@ -26,6 +26,8 @@ public:
     void release(Node* node);
     // Destroys every node.
     void clear();
+    // Trades nodes with another arena: each keeps the other's, where they are.
+    void swap(NodeArena& other) noexcept;
 
 private:
     // A book's first nodes go into small blocks. A book that grows past them gets blocks of whole

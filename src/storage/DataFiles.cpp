@@ -350,6 +350,48 @@ Status LoadAddressBook(AddressBook& book, const QString& folder, LoadReport* rep
     return Status::success();
 }
 
+LoadAhead::LoadAhead(const QString& folder, const LoadLimits& limits)
+    : m_folder(folder), m_limits(limits)
+{
+    try {
+        m_thread = std::thread([this] { load(); });
+    } catch (const std::system_error&) {
+        // finishInto() loads.
+    }
+}
+
+LoadAhead::~LoadAhead()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void LoadAhead::load()
+{
+    try {
+        m_status = LoadAddressBook(m_book, m_folder, &m_report, m_limits);
+    } catch (const std::bad_alloc&) {
+        // What was read goes: the memory is needed to go on.
+        m_book.clearTree();
+        m_book.setLines(AddressLines());
+        m_report = LoadReport();
+        m_status = Status::failure(outOfMemoryMessage(kTreeFileName));
+    }
+    m_done = true;
+}
+
+Status LoadAhead::finishInto(AddressBook& book, LoadReport* report)
+{
+    if (m_thread.joinable())
+        m_thread.join();
+    if (!m_done)
+        load();
+    book.takeOver(m_book);
+    if (report)
+        *report = std::move(m_report);
+    return m_status;
+}
+
 DiskState DataFilesOnDisk(const QString& folder)
 {
     return {lookAt(pathOf(folder, kTreeFileName)), lookAt(pathOf(folder, kAddressFileName))};

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <thread>
 
 namespace linkbar::storage {
 
@@ -74,6 +75,34 @@ Status ReadWholeFile(const QString& path, const char* fileName, qint64 cap, QByt
 Status LoadAddressBook(AddressBook& book, const QString& folder, LoadReport* report = nullptr,
                        const LoadLimits& limits = LoadLimits(),
                        CutOffSave cutOff = CutOffSave::Recover);
+
+// LoadAddressBook begun at once on a thread of its own, into a book of its own, so that it runs
+// while the caller does other work (the side bar builds its window meanwhile). finishInto()
+// waits for it and hands its book over. The thread shares nothing with the caller until then.
+// Where no thread can start, finishInto() does the load itself.
+class LoadAhead
+{
+public:
+    LoadAhead(const QString& folder, const LoadLimits& limits);
+    ~LoadAhead();
+    LoadAhead(const LoadAhead&) = delete;
+    LoadAhead& operator=(const LoadAhead&) = delete;
+
+    // LoadAddressBook's result, the loaded nodes and lines moved into `book` (one reset for its
+    // observer). Once only.
+    Status finishInto(AddressBook& book, LoadReport* report);
+
+private:
+    void load();
+
+    QString m_folder;
+    LoadLimits m_limits;
+    AddressBook m_book;
+    LoadReport m_report;
+    Status m_status;
+    bool m_done = false;
+    std::thread m_thread;
+};
 
 // What a save does with the files on disk before it replaces them.
 enum class OldFiles {

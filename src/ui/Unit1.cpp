@@ -79,6 +79,11 @@ Tlinkbarfrm::Tlinkbarfrm(const SideBarServices& services, QWidget* parent)
       m_services(services)
 {
     setObjectName(QStringLiteral("linkbarfrm"));
+    // The data files are read while the window is built (FormCreate takes the book). The first
+    // start of an installed program has nothing to read.
+    if (!m_services.dataFolderIsNew || anyDataFileIn(m_services.dataFolder))
+        m_loadAhead =
+            std::make_unique<storage::LoadAhead>(m_services.dataFolder, m_services.loadLimits);
     // A tool window does not count as the program's main window by default; this one is.
     setAttribute(Qt::WA_QuitOnClose, true);
     // A tool window, not a dock: window managers give a dock the keyboard only when they choose
@@ -137,15 +142,15 @@ void Tlinkbarfrm::setDialogs(TForm2* form2, TForm3* form3, TForm4* form4)
 void Tlinkbarfrm::FormCreate()
 {
     resize(kWidth, m_docking->screenHeight() - kScreenMargin);
-    if (m_services.dataFolderIsNew && !anyDataFileIn(m_services.dataFolder)) {
+    if (!m_loadAhead) {
         // The first start of an installed program: nothing to load, nothing to report, and
         // nothing a save could overwrite.
         m_loadedWhole = true;
         return;
     }
     storage::LoadReport report;
-    const Status loaded =
-        storage::LoadAddressBook(m_book, m_services.dataFolder, &report, m_services.loadLimits);
+    const Status loaded = m_loadAhead->finishInto(m_book, &report);
+    m_loadAhead.reset();
     m_loadedWhole = report.whole;
     m_onDisk = std::move(report.disk);
     if (!loaded)

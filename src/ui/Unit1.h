@@ -245,8 +245,9 @@ private:
     bool m_sessionEnding = false; // the log-out question was answered: close without asking
     bool m_endedBySignal = false; // ended without a question, the changes in the recovery file
     SideBarRecovery* m_recovery = nullptr;
-    bool m_loadedWhole = false;  // the load took in both data files whole
-    storage::DiskState m_onDisk; // the data files as loaded or last saved
+    std::unique_ptr<storage::LoadAhead> m_loadAhead; // the start's load, until FormCreate
+    bool m_loadedWhole = false;                      // the load took in both data files whole
+    storage::DiskState m_onDisk;                     // the data files as loaded or last saved
 
     // The controls, the tool bar and the pop-up menu (Unit1Controls.cpp).
     void createControls();

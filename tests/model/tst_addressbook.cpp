@@ -1,4 +1,5 @@
 #include "model/AddressBook.h"
+#include "model/AddressBookObserver.h"
 #include "support/BookShape.h"
 #include "support/FixtureBook.h"
 #include "support/VerifyOk.h"
@@ -87,6 +88,24 @@ void checkAligned(const AddressBook& b)
     QCOMPARE(b.NodeAt(index), nullptr);
 }
 
+// Counts the resets it hears of, and any other change (none is expected with a reset).
+struct ResetCounter : AddressBookObserver
+{
+    int aboutToReset_ = 0;
+    int resetDone_ = 0;
+    int others = 0;
+    void nodesAboutToBeInserted(Node*, int, int) override { ++others; }
+    void nodesInserted() override { ++others; }
+    void nodesAboutToBeRemoved(Node*, int, int) override { ++others; }
+    void nodesRemoved() override { ++others; }
+    void nodeAboutToBeMoved(Node*, int, Node*, int) override { ++others; }
+    void nodeMoved() override { ++others; }
+    void nodeTextChanged(Node*) override { ++others; }
+    void addressChanged(Node*) override { ++others; }
+    void aboutToReset() override { ++aboutToReset_; }
+    void resetDone() override { ++resetDone_; }
+};
+
 } // namespace
 
 class TestAddressBook : public QObject
@@ -103,6 +122,7 @@ private slots:
     void renameOnlyChangesCategoryLines();
     void findLastByText();
     void bookLargerThanTheSmallBlocks();
+    void takeOverABookFilledApart();
     void imagesOfAddedNodes();
     void failuresOutOfStep_data();
     void failuresOutOfStep();
@@ -680,6 +700,45 @@ void TestAddressBook::bookLargerThanTheSmallBlocks()
     QCOMPARE(book.nodeCount(), (kCategories - 1) * (kEntries + 1) + 1 + kEntries);
     QCOMPARE(book.category(kCategories - 1)->child(kEntries - 1)->text(), QByteArray("a29997"));
     QCOMPARE(book.category(kCategories - 2)->child(kEntries - 1)->text(), QByteArray("e9999"));
+}
+
+// A load fills a book of its own on another thread; the side bar's book takes its nodes over.
+// The nodes stay where they are, so the categories must hang under the new book: the other book
+// is gone by the time they are used.
+void TestAddressBook::takeOverABookFilledApart()
+{
+    AddressBook book;
+    fillExample(book);
+    ResetCounter observer;
+    book.setObserver(&observer);
+    {
+        AddressBook loaded;
+        fillNested(loaded);
+        book.takeOver(loaded);
+        QCOMPARE(loaded.nodeCount(), 0);
+        QCOMPARE(loaded.categoryCount(), 0);
+        QCOMPARE(loaded.lines().size(), size_t(0));
+        // What is left is an empty book that works as any other.
+        require(loaded.AddCategory("L"));
+        QCOMPARE(shape(loaded), QByteArray("L"));
+    }
+    QCOMPARE(observer.aboutToReset_, 1);
+    QCOMPARE(observer.resetDone_, 1);
+    QCOMPARE(observer.others, 0);
+    QCOMPARE(shape(book), QByteArray("A(a1(a1a),a2,a3(a3a,a3b)),B(b1(b1a),b2),C"));
+    QCOMPARE(book.nodeCount(), 12);
+    checkAligned(book);
+    for (int row = 0; row < book.categoryCount(); ++row) {
+        QCOMPARE(book.category(row)->row(), row);
+        QCOMPARE(book.category(row)->parent(), nullptr);
+    }
+    // Every change climbs to the top through the categories.
+    book.setObserver(nullptr);
+    require(book.AddEntry(book.category(2), "c1", "@c1"));
+    QVERIFY_OK(book.MoveNode(book.category(0), nullptr, 2));
+    book.DeleteNode(book.category(0));
+    QCOMPARE(shape(book), QByteArray("C(c1),A(a1(a1a),a2,a3(a3a,a3b))"));
+    checkAligned(book);
 }
 
 QTEST_APPLESS_MAIN(TestAddressBook)

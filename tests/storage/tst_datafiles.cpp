@@ -333,15 +333,22 @@ void TestDataFiles::loadFailures()
     placeFile(dir.filePath(kTreeFile), tree);
     placeFile(dir.filePath(kAddressFile), addresses);
 
-    // Whatever the book held before is replaced.
-    AddressBook book;
-    buildTree(book, {"old", ">entry"});
-    book.setLines({"old", "http://old"});
-    const Status s = LoadAddressBook(book, dir.path());
-    QCOMPARE(s.message(), error);
-    QCOMPARE(s.ok(), error.isEmpty());
-    QCOMPARE(testsupport::shape(book), shape);
-    QCOMPARE(QByteArrayList(book.lines().begin(), book.lines().end()), lines);
+    // Whatever the book held before is replaced, also by a load that ran ahead on a thread of
+    // its own into a book of its own.
+    for (const bool ahead : {false, true}) {
+        AddressBook book;
+        buildTree(book, {"old", ">entry"});
+        book.setLines({"old", "http://old"});
+        LoadReport report;
+        const Status s = ahead ? LoadAhead(dir.path(), LoadLimits()).finishInto(book, &report)
+                               : LoadAddressBook(book, dir.path(), &report);
+        QCOMPARE(s.message(), error);
+        QCOMPARE(s.ok(), error.isEmpty());
+        QCOMPARE(testsupport::shape(book), shape);
+        QCOMPARE(QByteArrayList(book.lines().begin(), book.lines().end()), lines);
+        QCOMPARE(report.whole, error.isEmpty());
+        QCOMPARE(report.disk.tree.kind == FileOnDisk::Kind::Missing, tree == "-");
+    }
 }
 
 void TestDataFiles::saveCannotCreate_data()
