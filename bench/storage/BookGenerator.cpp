@@ -64,4 +64,10 @@ bool BookGenerator::writeTo(const QString& folder) const
                      m_addresses);
 }
 
+void writeLargeBook(const QString& folder)
+{
+    if (!BookGenerator(1000, 99).writeTo(folder))
+        qFatal("cannot write the generated book");
+}
+
 } // namespace linkbar::bench

@@ -26,4 +26,8 @@ private:
     QByteArray m_addresses;
 };
 
+// The large book of the benchmarks, 1,000 categories of 99 entries (100,000 nodes), written into
+// folder; a benchmark that cannot write it ends there.
+void writeLargeBook(const QString& folder);
+
 } // namespace linkbar::bench

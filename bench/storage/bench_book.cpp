@@ -3,15 +3,14 @@
 
 #include "BookGenerator.h"
 #include "ResidentMemory.h"
+#include "RunTimes.h"
 #include "model/AddressBook.h"
 #include "storage/DataFiles.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -27,16 +26,7 @@ const int kRuns = 9;
 // run leaves behind is cleaned up between runs, outside the timing.
 double bestMs(const std::function<void()>& work, const std::function<void()>& cleanUp = {})
 {
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-        if (cleanUp)
-            cleanUp();
-    }
-    return *std::min_element(times.begin(), times.end());
+    return bench::runTimesMs(kRuns, work, {}, cleanUp).front();
 }
 
 QString pathIn(const QString& folder, const char* name)

@@ -4,15 +4,14 @@
 // checks nothing.
 
 #include "BookGenerator.h"
+#include "RunTimes.h"
 #include "model/AddressBook.h"
 #include "storage/BackgroundRecovery.h"
 #include "storage/BookSnapshot.h"
 #include "storage/DataFiles.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -33,16 +32,7 @@ struct Times
 // What a run leaves behind is cleaned up between runs, outside the timing.
 Times measure(const std::function<void()>& work, const std::function<void()>& cleanUp = {})
 {
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-        if (cleanUp)
-            cleanUp();
-    }
-    std::sort(times.begin(), times.end());
+    const std::vector<double> times = bench::runTimesMs(kRuns, work, {}, cleanUp);
     return {times.front(), times[times.size() / 2]};
 }
 

@@ -6,6 +6,8 @@
 // (offscreen) unless QT_QPA_PLATFORM says otherwise; it never goes on the session bus.
 
 #include "BookGenerator.h"
+#include "Offscreen.h"
+#include "RunTimes.h"
 #include "search/BookFilter.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "ui/DesktopSearch.h"
@@ -13,13 +15,11 @@
 #include "ui/Unit1.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <vector>
 
 using namespace linkbar;
 
@@ -30,15 +30,7 @@ constexpr int kRepeats = 9;
 // The best time of a few runs, in milliseconds; `setup` runs before each, untimed.
 double bestMs(const std::function<void()>& work, const std::function<void()>& setup)
 {
-    std::vector<double> times;
-    for (int i = 0; i < kRepeats; ++i) {
-        setup();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    return *std::min_element(times.begin(), times.end());
+    return bench::runTimesMs(kRepeats, work, setup).front();
 }
 
 struct Keystroke
@@ -51,14 +43,11 @@ struct Keystroke
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     QApplication app(argc, argv);
 
     QTemporaryDir program, favorites;
-    const bench::BookGenerator generated(1000, 99);
-    if (!generated.writeTo(program.path()))
-        qFatal("cannot write the generated book");
+    bench::writeLargeBook(program.path());
 
     // Turned off in linkbar.ini first: the side bar hands it the book without going on the bus.
     ui::DesktopSearch desktopSearch(program.path(), false);

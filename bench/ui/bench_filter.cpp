@@ -7,7 +7,9 @@
 // Runs without a screen (offscreen) unless QT_QPA_PLATFORM says otherwise.
 
 #include "BookGenerator.h"
+#include "Offscreen.h"
 #include "ResidentMemory.h"
+#include "RunTimes.h"
 #include "model/AddressBook.h"
 #include "model/Node.h"
 #include "platform/TextCodec.h"
@@ -28,7 +30,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <vector>
 
 using namespace linkbar;
 
@@ -38,19 +39,9 @@ constexpr int kRepeats = 9;
 
 // The best time of a few runs, in milliseconds (the machine may be shared: the best run is the
 // one least disturbed); `setup` runs before each, untimed.
-double medianMs(const std::function<void()>& work, const std::function<void()>& setup = {})
+double bestMs(const std::function<void()>& work, const std::function<void()>& setup = {})
 {
-    std::vector<double> times;
-    for (int i = 0; i < kRepeats; ++i) {
-        if (setup)
-            setup();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times.front();
+    return bench::runTimesMs(kRepeats, work, setup).front();
 }
 
 // The floor: every name and every address line searched once for the bytes, case-sensitive.
@@ -82,14 +73,11 @@ struct Keystroke
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     QApplication app(argc, argv);
 
     QTemporaryDir program, favorites;
-    const bench::BookGenerator generated(1000, 99);
-    if (!generated.writeTo(program.path()))
-        qFatal("cannot write the generated book");
+    bench::writeLargeBook(program.path());
 
     // The book alone, for the search and the floor.
     const qint64 beforeBook = bench::residentKiB();
@@ -163,9 +151,9 @@ int main(int argc, char** argv)
     for (const Keystroke& k : strokes) {
         const QString text = QString::fromUtf8(k.text);
         const QByteArray bytes = platform::toAnsi(text);
-        const double floor = medianMs([&] { plainScan(book, bytes); });
+        const double floor = bestMs([&] { plainScan(book, bytes); });
         // The search alone, from the previous text's result to this one's.
-        const double searchMs = medianMs(
+        const double searchMs = bestMs(
             [&] {
                 filter.setQuery(text);
                 filter.run();
@@ -176,18 +164,15 @@ int main(int argc, char** argv)
             });
         // In the side bar: from the field's previous text to this one, painted.
         const QString before = QString::fromUtf8(k.before);
-        std::vector<double> times;
-        for (int i = 0; i < kRepeats; ++i) {
-            field->setText(before);
-            bar->TreeView1->viewport()->grab();
-            QElapsedTimer timer;
-            timer.start();
-            field->setText(text);
-            bar->TreeView1->viewport()->grab();
-            times.push_back(double(timer.nsecsElapsed()) / 1e6);
-        }
-        std::sort(times.begin(), times.end());
-        const double keystrokeMs = times.front();
+        const double keystrokeMs = bestMs(
+            [&] {
+                field->setText(text);
+                bar->TreeView1->viewport()->grab();
+            },
+            [&] {
+                field->setText(before);
+                bar->TreeView1->viewport()->grab();
+            });
         worstSearch = std::max(worstSearch, searchMs / floor);
         worstKeystroke = std::max(worstKeystroke, keystrokeMs / floor);
         std::printf("%-20s %-10s %8d %9.2f %8.2f %5.1fx %10.2f %5.1fx\n", k.what, k.text,

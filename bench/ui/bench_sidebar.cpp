@@ -3,6 +3,7 @@
 // Runs without a screen (offscreen) unless QT_QPA_PLATFORM says otherwise.
 
 #include "BookGenerator.h"
+#include "Offscreen.h"
 #include "ResidentMemory.h"
 #include "model/AddressBook.h"
 #include "model/Node.h"
@@ -190,8 +191,7 @@ void manySiblings()
 int main(int argc, char** argv)
 {
     platform::reserveStackForDeepTrees();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     QApplication app(argc, argv);
     wideBook();
     tallCategory();

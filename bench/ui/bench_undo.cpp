@@ -5,6 +5,7 @@
 // otherwise.
 
 #include "BookGenerator.h"
+#include "Offscreen.h"
 #include "model/AddressBook.h"
 #include "model/Node.h"
 #include "model/UndoStack.h"
@@ -152,8 +153,7 @@ void inTheSideBar(const QString& folder)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     QApplication app(argc, argv);
     QTemporaryDir program;
     if (!bench::BookGenerator(kCategories, kEntries).writeTo(program.path()))

@@ -347,6 +347,38 @@ inline QList<QRect> popupRects()
     return rects;
 }
 
+// Answers the question Exit asks, whether to save, with Enter (Yes) once it has the keyboard, and
+// waits for `program` to end: empty when it ended by itself with code 0, else what went wrong.
+inline QString answerSaveQuestion(QProcess& program)
+{
+    const QString question = waitForWindow(QStringLiteral("^Information$"));
+    if (question.isEmpty())
+        return QStringLiteral("the save question did not appear");
+    if (!QTest::qWaitFor([&] { return focusedWindow() == question; }, 5000))
+        return QStringLiteral("the save question did not get the keyboard");
+    if (!keys({QStringLiteral("Return")}))
+        return QStringLiteral("Enter could not be pressed on the save question");
+    if (program.state() != QProcess::NotRunning && !program.waitForFinished(20000))
+        return QStringLiteral("the program did not end");
+    if (program.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("the program crashed");
+    if (program.exitCode() != 0)
+        return QStringLiteral("the program ended with code %1").arg(program.exitCode());
+    return QString();
+}
+
+// Docks the side bar standing at `start` at the top edge, the pointer away below it, and waits
+// until it has hidden to the strip left in sight: whether it did.
+inline bool dockAndHide(const QString& bar, const QRect& start)
+{
+    const QRect strip(start.left(), 0, 152, 5);
+    return xdotool({QStringLiteral("mousemove"), QStringLiteral("5"),
+                    QString::number(start.bottom() + 50)})
+               .ok() &&
+           moveWindow(bar, start.left(), dockedTop()) &&
+           QTest::qWaitFor([&] { return serverGeometry(bar) == strip; }, 10000);
+}
+
 inline QProcessEnvironment environmentWithout(const QStringList& names)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -454,6 +486,32 @@ private:
     QProcessEnvironment m_env;
     QProcess m_bar;
     bool m_valid = false;
+};
+
+// A portable copy of `program` with a book of the test's and the desktop's opener, its side bar
+// started; linkbar.ini holds `ini` from the start where that is not empty.
+struct PortableBar
+{
+    PortableBar(const QString& program, const QByteArray& tree, const QByteArray& addresses,
+                const QByteArray& ini = {})
+        : copy(program)
+    {
+        opened = copy.preparePortable(tree, addresses);
+        if (opened.isEmpty()) {
+            failure = QStringLiteral("the portable copy could not be made");
+            return;
+        }
+        if (!ini.isEmpty())
+            writeFile(copy.filePath(QStringLiteral("linkbar.ini")), ini);
+        window = copy.startBar();
+        if (window.isEmpty())
+            failure = QStringLiteral("the side bar did not appear");
+    }
+
+    ProgramCopy copy;
+    QString opened;  // the file the desktop's opener notes into
+    QString window;  // the side bar's
+    QString failure; // what did not come up; empty when all did
 };
 
 } // namespace xsession

@@ -128,14 +128,8 @@ void TestRealCommands::addRenameAndSave()
     // Where the bar stands now: a window manager may have placed it again since it came up.
     const QPoint exit = exitButton(serverGeometry(window));
     QVERIFY(click(exit.x(), exit.y()));
-    const QString question = waitForWindow(QStringLiteral("^Information$"));
-    QVERIFY2(!question.isEmpty(), "the save question did not appear");
-    QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), question, 5000);
-    QVERIFY(keys({"Return"}));
-    QVERIFY2(bar.state() == QProcess::NotRunning || bar.waitForFinished(20000),
-             "the program did not end");
-    QCOMPARE(bar.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(bar.exitCode(), 0);
+    const QString ended = answerSaveQuestion(bar);
+    QVERIFY2(ended.isEmpty(), qPrintable(ended));
 
     QCOMPARE(readFile(copy.filePath(kTreeFile)),
              toAnsi(QStringLiteral("IE收藏夹\r\n工作\r\n\t百度搜索\r\n")));

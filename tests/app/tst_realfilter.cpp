@@ -20,44 +20,33 @@ private slots:
 
 void TestRealFilter::findOpenAndSave()
 {
-    ProgramCopy copy(QStringLiteral(LINKBAR_EXE));
-    QVERIFY(copy.isValid());
-    writeFile(copy.filePath(QStringLiteral(".portable")), {});
     const QByteArray tree =
         toAnsi(QStringLiteral("常用网站\r\n\t新浪网\r\n\t百度\r\n邮件\r\n\t张三\r\n"));
     const QByteArray addresses =
         toAnsi(QStringLiteral("常用网站\r\nhttp://www.sina.com.cn\r\nhttp://www.baidu.com/\r\n"
                               "邮件\r\nmailto:zhangsan@example.com\r\n"));
-    testsupport::writeDataFiles(copy.path(), tree, addresses);
-    const QString opened = copy.addOpener();
-    QVERIFY(!opened.isEmpty());
-
-    QProcess& bar = copy.process();
-    const QString window = copy.startBar();
-    QVERIFY2(!window.isEmpty(), "the side bar did not appear");
-    QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), window, 5000);
+    PortableBar portable(QStringLiteral(LINKBAR_EXE), tree, addresses);
+    QVERIFY2(portable.failure.isEmpty(), qPrintable(portable.failure));
+    QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), portable.window, 5000);
 
     // "bd" in the tree opens the search with 百度 selected; Enter opens it.
     QVERIFY(keys({"b", "d", "Return"}));
-    QTRY_COMPARE_WITH_TIMEOUT(readFile(opened), QByteArray("http://www.baidu.com/\n"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(portable.opened), QByteArray("http://www.baidu.com/\n"),
+                              10000);
 
     // Esc closes the search; Exit, then Yes, saves.
     QVERIFY(keys({"Escape"}));
     // Where the bar stands now: a window manager may have placed it again since it came up.
-    QVERIFY(clickAt(exitButton(serverGeometry(window))).ok());
-    const QString question = waitForWindow(QStringLiteral("^Information$"));
-    QVERIFY2(!question.isEmpty(), "the save question did not appear");
-    QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), question, 5000);
-    QVERIFY(keys({"Return"}));
-    QVERIFY2(bar.state() == QProcess::NotRunning || bar.waitForFinished(20000),
-             "the program did not end");
-    QCOMPARE(bar.exitCode(), 0);
+    QVERIFY(clickAt(exitButton(serverGeometry(portable.window))).ok());
+    const QString ended = answerSaveQuestion(portable.copy.process());
+    QVERIFY2(ended.isEmpty(), qPrintable(ended));
 
     // What a save writes without any search: the Favorites category first, the rest as loaded.
-    QCOMPARE(readFile(copy.filePath(kTreeFile)), toAnsi(QStringLiteral("IE收藏夹\r\n")) + tree);
-    QCOMPARE(readFile(copy.filePath(kAddressFile)),
+    QCOMPARE(readFile(portable.copy.filePath(kTreeFile)),
+             toAnsi(QStringLiteral("IE收藏夹\r\n")) + tree);
+    QCOMPARE(readFile(portable.copy.filePath(kAddressFile)),
              toAnsi(QStringLiteral("IE收藏夹\r\n")) + addresses);
-    QCOMPARE(readFile(opened), QByteArray("http://www.baidu.com/\n"));
+    QCOMPARE(readFile(portable.opened), QByteArray("http://www.baidu.com/\n"));
 }
 
 QTEST_GUILESS_MAIN(TestRealFilter)

@@ -15,15 +15,14 @@
 #include <cstring>
 #include <xcb/xcb.h>
 
+using namespace testsupport;
 using namespace xsession;
-using testsupport::kDesktopAddressFile;
-using testsupport::kDesktopTreeFile;
 
 namespace {
 
-const QByteArray kYi = "http://yi.example.com/\n";
-const QByteArray kSina = "http://www.sina.com.cn\n";
 const QString kOtherTitle = QStringLiteral("another program");
+// linkbar.ini with Ctrl+Alt+J as the side bar's combination.
+const QByteArray kIniWithJ = "[Desktop]\nHotkey=Ctrl+Alt+J\n";
 
 // Another X client: a window of its own that can have the keyboard (beside the side bar, which
 // stands in the middle of the screen), and key combinations it
@@ -105,18 +104,39 @@ private:
     xcb_window_t m_window = 0;
 };
 
-bool movePointer(const QPoint& to)
-{
-    return xdotool({QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())})
-        .ok();
-}
-
 bool focusedWithin(const QString& window, int ms)
 {
     return QTest::qWaitFor([&] { return focusedWindow() == window; }, ms);
 }
 
-// A portable copy with the desktop book and an opener that notes what it is given.
+// The side bar of a portable copy with the desktop book (linkbar.ini holding `ini` where that is
+// not empty), and beside it the other program, its window shown.
+struct BarBesideOther : PortableBar
+{
+    explicit BarBesideOther(const QByteArray& ini = {})
+        : PortableBar(QStringLiteral(LINKBAR_EXE), kDesktopTreeFile, kDesktopAddressFile, ini)
+    {
+        if (!failure.isEmpty())
+            return;
+        if (!other.isValid()) {
+            failure = QStringLiteral("the other program could not connect to the X server");
+            return;
+        }
+        otherWindow = waitForWindow(QStringLiteral("^another program$"));
+        if (otherWindow.isEmpty())
+            failure = QStringLiteral("the other program's window did not appear");
+    }
+
+    OtherProgram other;
+    QString otherWindow;
+};
+
+// Gives the other program's window the keyboard and presses Ctrl+Alt+J there.
+bool pressHotkeyIn(const QString& otherWindow)
+{
+    return activate(otherWindow) && focusedWithin(otherWindow, 5000) && keys({"ctrl+alt+j"});
+}
+
 // The combination linkbar.ini keeps.
 QString keptHotkey(const ProgramCopy& copy)
 {
@@ -183,80 +203,56 @@ private slots:
 
 void TestRealHotkey::keyBringsTheBarWithItsFilter()
 {
-    ProgramCopy copy(QStringLiteral(LINKBAR_EXE));
-    const QString opened = copy.preparePortable(kDesktopTreeFile, kDesktopAddressFile);
-    QVERIFY(!opened.isEmpty());
-    const QString window = copy.startBar();
-    QVERIFY2(!window.isEmpty(), "the side bar did not appear");
-    OtherProgram other;
-    QVERIFY(other.isValid());
-    const QString otherWindow = waitForWindow(QStringLiteral("^another program$"));
-    QVERIFY2(!otherWindow.isEmpty(), "the other program's window did not appear");
+    BarBesideOther desktop;
+    QVERIFY2(desktop.failure.isEmpty(), qPrintable(desktop.failure));
 
     // No combination at first; the dialog takes Ctrl+Alt+J, and linkbar.ini keeps it.
-    QCOMPARE(keptHotkey(copy), QString());
-    QVERIFY(activate(window));
-    QVERIFY2(!openHotkeyDialog(window).isEmpty(), "the dialog did not open");
+    QCOMPARE(keptHotkey(desktop.copy), QString());
+    QVERIFY(activate(desktop.window));
+    QVERIFY2(!openHotkeyDialog(desktop.window).isEmpty(), "the dialog did not open");
     QVERIFY(keys({"ctrl+alt+j", "Return"}));
-    QTRY_COMPARE_WITH_TIMEOUT(keptHotkey(copy), QStringLiteral("Ctrl+Alt+J"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(keptHotkey(desktop.copy), QStringLiteral("Ctrl+Alt+J"), 5000);
 
     // The dialog gone, the side bar has the keyboard again, whichever window the manager chose
     // to give it when the dialog went away. The filter then holds "bd" and its first match,
     // 一百度.
-    QVERIFY2(focusedWithin(window, 10000), "the keyboard did not come back to the side bar");
+    QVERIFY2(focusedWithin(desktop.window, 10000),
+             "the keyboard did not come back to the side bar");
     QVERIFY(keys({"b", "d", "Return"}));
-    QTRY_COMPARE_WITH_TIMEOUT(readFile(opened), kYi, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(desktop.opened), kOpenedYi, 10000);
 
     // Docked and hidden, the other program with the keyboard: the key brings the bar down with
     // the keyboard in the filter, its text selected, so that what is typed replaces it.
-    const QRect start = serverGeometry(window);
-    const QRect strip(start.left(), 0, 152, 5);
+    const QRect start = serverGeometry(desktop.window);
     const QRect shown(start.left(), 0, 152, start.height());
-    QVERIFY(movePointer(QPoint(5, start.bottom() + 50)));
-    QVERIFY(
-        xdotool({"windowmove", window, QString::number(start.left()), QString::number(dockedTop())})
-            .ok());
-    QVERIFY2(QTest::qWaitFor([&] { return serverGeometry(window) == strip; }, 10000),
-             "the docked side bar did not hide");
-    QVERIFY(activate(otherWindow));
-    QVERIFY(focusedWithin(otherWindow, 5000));
-    QVERIFY(keys({"ctrl+alt+j"}));
-    QVERIFY2(QTest::qWaitFor([&] { return serverGeometry(window) == shown; }, 5000),
+    QVERIFY2(dockAndHide(desktop.window, start), "the docked side bar did not hide");
+    QVERIFY(pressHotkeyIn(desktop.otherWindow));
+    QVERIFY2(QTest::qWaitFor([&] { return serverGeometry(desktop.window) == shown; }, 5000),
              "the side bar did not come down to the top edge");
-    QVERIFY(focusedWithin(window, 5000));
+    QVERIFY(focusedWithin(desktop.window, 5000));
     QVERIFY(keys({"x", "l", "Return"}));
-    QTRY_COMPARE_WITH_TIMEOUT(readFile(opened), kYi + kSina, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(desktop.opened), kOpenedYi + kOpenedSina, 10000);
 
     // After a restart the key still brings the bar.
-    copy.stop();
-    const QString again = copy.startBar();
+    desktop.copy.stop();
+    const QString again = desktop.copy.startBar();
     QVERIFY2(!again.isEmpty(), "the side bar did not appear again");
-    QVERIFY(activate(otherWindow));
-    QVERIFY(focusedWithin(otherWindow, 5000));
-    QVERIFY(keys({"ctrl+alt+j"}));
+    QVERIFY(pressHotkeyIn(desktop.otherWindow));
     QVERIFY2(focusedWithin(again, 5000), "the key did not bring the restarted bar");
     QVERIFY(keys({"b", "d", "Return"}));
-    QTRY_COMPARE_WITH_TIMEOUT(readFile(opened), kYi + kSina + kYi, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(desktop.opened), kOpenedYi + kOpenedSina + kOpenedYi, 10000);
 }
 
 void TestRealHotkey::keyHeldElsewhereKeepsTheOld()
 {
-    ProgramCopy copy(QStringLiteral(LINKBAR_EXE));
-    const QString opened = copy.preparePortable(kDesktopTreeFile, kDesktopAddressFile);
-    QVERIFY(!opened.isEmpty());
-    writeFile(copy.filePath(QStringLiteral("linkbar.ini")), "[Desktop]\nHotkey=Ctrl+Alt+J\n");
-    const QString window = copy.startBar();
-    QVERIFY2(!window.isEmpty(), "the side bar did not appear");
-    OtherProgram other;
-    QVERIFY(other.isValid());
-    const QString otherWindow = waitForWindow(QStringLiteral("^another program$"));
-    QVERIFY2(!otherWindow.isEmpty(), "the other program's window did not appear");
+    BarBesideOther desktop(kIniWithJ);
+    QVERIFY2(desktop.failure.isEmpty(), qPrintable(desktop.failure));
 
     // Ctrl+Alt+H typed into the dialog; the other program takes it before the dialog ends.
-    QVERIFY(activate(window));
-    QVERIFY2(!openHotkeyDialog(window).isEmpty(), "the dialog did not open");
+    QVERIFY(activate(desktop.window));
+    QVERIFY2(!openHotkeyDialog(desktop.window).isEmpty(), "the dialog did not open");
     QVERIFY(keys({"ctrl+alt+h"}));
-    QVERIFY(other.holdCtrlAlt('h'));
+    QVERIFY(desktop.other.holdCtrlAlt('h'));
     QVERIFY(keys({"Return"}));
 
     // A box says so; the old combination stays, kept and held.
@@ -264,14 +260,13 @@ void TestRealHotkey::keyHeldElsewhereKeepsTheOld()
     QVERIFY2(!box.isEmpty(), "no box said that the combination is taken");
     QVERIFY(focusedWithin(box, 5000));
     QVERIFY(keys({"Return"}));
-    QVERIFY2(focusedWithin(window, 10000), "the keyboard did not come back to the side bar");
-    QCOMPARE(keptHotkey(copy), QStringLiteral("Ctrl+Alt+J"));
-    QVERIFY(activate(otherWindow));
-    QVERIFY(focusedWithin(otherWindow, 5000));
-    QVERIFY(keys({"ctrl+alt+j"}));
-    QVERIFY2(focusedWithin(window, 5000), "the old combination no longer brings the bar");
+    QVERIFY2(focusedWithin(desktop.window, 10000),
+             "the keyboard did not come back to the side bar");
+    QCOMPARE(keptHotkey(desktop.copy), QStringLiteral("Ctrl+Alt+J"));
+    QVERIFY(pressHotkeyIn(desktop.otherWindow));
+    QVERIFY2(focusedWithin(desktop.window, 5000), "the old combination no longer brings the bar");
     QVERIFY(keys({"b", "d", "Return"}));
-    QTRY_COMPARE_WITH_TIMEOUT(readFile(opened), kYi, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(desktop.opened), kOpenedYi, 10000);
 }
 
 void TestRealHotkey::keyFollowsTheKeyboardMap_data()
@@ -286,16 +281,8 @@ void TestRealHotkey::keyFollowsTheKeyboardMap_data()
 void TestRealHotkey::keyFollowsTheKeyboardMap()
 {
     QFETCH(const bool, wholeLayout);
-    ProgramCopy copy(QStringLiteral(LINKBAR_EXE));
-    const QString opened = copy.preparePortable(kDesktopTreeFile, kDesktopAddressFile);
-    QVERIFY(!opened.isEmpty());
-    writeFile(copy.filePath(QStringLiteral("linkbar.ini")), "[Desktop]\nHotkey=Ctrl+Alt+J\n");
-    const QString window = copy.startBar();
-    QVERIFY2(!window.isEmpty(), "the side bar did not appear");
-    OtherProgram other;
-    QVERIFY(other.isValid());
-    const QString otherWindow = waitForWindow(QStringLiteral("^another program$"));
-    QVERIFY2(!otherWindow.isEmpty(), "the other program's window did not appear");
+    BarBesideOther desktop(kIniWithJ);
+    QVERIFY2(desktop.failure.isEmpty(), qPrintable(desktop.failure));
 
     // J moves to another key: to one that made nothing, its old key then making nothing; or
     // where the Dvorak layout has it.
@@ -328,14 +315,14 @@ void TestRealHotkey::keyFollowsTheKeyboardMap()
 
     // The side bar lets the old key go (another program can hold it with Ctrl+Alt then), and
     // the key that makes J now brings it.
-    QVERIFY2(QTest::qWaitFor([&] { return other.holdCtrlAltKey(xcb_keycode_t(codes.of)); }, 10000),
+    QVERIFY2(QTest::qWaitFor([&] { return desktop.other.holdCtrlAltKey(xcb_keycode_t(codes.of)); },
+                             10000),
              "the side bar still holds the key that no longer makes J");
-    QVERIFY(activate(otherWindow));
-    QVERIFY(focusedWithin(otherWindow, 5000));
-    QVERIFY(keys({"ctrl+alt+j"}));
-    QVERIFY2(focusedWithin(window, 5000), "the combination on the moved key did not bring the bar");
+    QVERIFY(pressHotkeyIn(desktop.otherWindow));
+    QVERIFY2(focusedWithin(desktop.window, 5000),
+             "the combination on the moved key did not bring the bar");
     QVERIFY(keys({"b", "d", "Return"}));
-    QTRY_COMPARE_WITH_TIMEOUT(readFile(opened), kYi, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(desktop.opened), kOpenedYi, 10000);
 }
 
 QTEST_GUILESS_MAIN(TestRealHotkey)

@@ -11,6 +11,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -47,6 +48,28 @@ void killAtStep(PairCommit::Step step)
 {
     if (step == g_killAt)
         ::raise(SIGKILL);
+}
+
+// Saves the new book into `folder` in a child process that is killed at `step`: the child's wait
+// status, or nothing when the child could not be made or waited for.
+std::optional<int> saveKilledAt(PairCommit::Step step, const QString& folder)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return std::nullopt;
+    if (child == 0) {
+        g_killAt = step;
+        PairCommit::setStepHook(killAtStep);
+        AddressBook book;
+        fillNewBook(book);
+        // Killed inside: the outcome is never seen.
+        (void)SaveAddressBook(book, folder);
+        ::_exit(0); // the step never came
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child)
+        return std::nullopt;
+    return status;
 }
 #endif
 
@@ -147,21 +170,10 @@ void TestDataLoss::killAtEveryStep()
     }
 
     // The save runs in a child process that is killed at the step.
-    const pid_t child = ::fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        g_killAt = step;
-        PairCommit::setStepHook(killAtStep);
-        AddressBook book;
-        fillNewBook(book);
-        // Killed inside: the outcome is never seen.
-        (void)SaveAddressBook(book, dir.path());
-        ::_exit(0); // the step never came
-    }
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    QVERIFY(WIFSIGNALED(status));
-    QCOMPARE(WTERMSIG(status), SIGKILL);
+    const std::optional<int> status = saveKilledAt(step, dir.path());
+    QVERIFY(status.has_value());
+    QVERIFY(WIFSIGNALED(*status));
+    QCOMPARE(WTERMSIG(*status), SIGKILL);
 
     // The next start: the pair is all old or all new, and loads whole.
     AddressBook book;
@@ -207,19 +219,9 @@ void TestDataLoss::saveAfterACutOffSave()
     QFETCH(PairCommit::Step, step);
     QTemporaryDir dir;
     writeDataFiles(dir.path(), kOldTree, kOldAddresses);
-    const pid_t child = ::fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        g_killAt = step;
-        PairCommit::setStepHook(killAtStep);
-        AddressBook book;
-        fillNewBook(book);
-        (void)SaveAddressBook(book, dir.path());
-        ::_exit(0);
-    }
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    QVERIFY(WIFSIGNALED(status));
+    const std::optional<int> status = saveKilledAt(step, dir.path());
+    QVERIFY(status.has_value());
+    QVERIFY(WIFSIGNALED(*status));
 
     AddressBook other;
     buildTree(other, {"Z"});

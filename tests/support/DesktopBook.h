@@ -17,4 +17,8 @@ inline const QByteArray kDesktopAddressFile = linkbar::platform::toAnsi(
                    "http://bd.example.com/\r\nhttp://www.baidu.com/\r\n"
                    "城市\r\nhttp://www.cq.gov.cn/\r\nhttp://travel.example.com/cq\r\n"));
 
+// What the desktop's opener notes, a line each, when the side bar opens 一百度 or 新浪网.
+inline const QByteArray kOpenedYi = "http://yi.example.com/\n";
+inline const QByteArray kOpenedSina = "http://www.sina.com.cn\n";
+
 } // namespace testsupport
