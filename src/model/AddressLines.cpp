@@ -229,7 +229,9 @@ void AddressLines::startFile(const QByteArray& file, std::size_t lineCount)
     // Bytes the array does not own (raw data) could change or go under the lines: they are copied.
     const bool owned = const_cast<QByteArray&>(file).data_ptr().d_ptr() != nullptr;
     m_file = owned ? file : QByteArray(file.constData(), file.size());
-    m_refs.reserve(lineCount);
+    // Room for what the start adds at once (the Favorites category goes in at the front): a full
+    // list that grows is copied whole into a block twice its size, a fault for each new page.
+    m_refs.reserve(lineCount + lineCount / 16 + 64);
 }
 
 Status AddressLines::outOfBounds(int n)
