@@ -453,15 +453,14 @@ void AddressBook::takeOver(AddressBook& loaded)
 {
     Q_ASSERT(loaded.m_observer == nullptr && loaded.m_resetDepth == 0);
     beginReset();
+    // Both moves leave `loaded` empty.
     m_top.m_children = std::move(loaded.m_top.m_children);
-    loaded.m_top.m_children = ChildList();
     // The categories hang under this book's hidden top node now.
     for (int row = 0; row < m_top.childCount(); ++row)
         m_top.child(row)->m_parent = &m_top;
     m_arena.swap(loaded.m_arena);
     loaded.m_arena.clear();
     m_lines = std::move(loaded.m_lines);
-    loaded.m_lines = AddressLines();
     m_nodeCount = std::exchange(loaded.m_nodeCount, 0);
     endReset();
 }
