@@ -13,7 +13,9 @@
 //
 // The side bar runs on the real xcb platform: on the X server in DISPLAY, or without one on an
 // Xvfb this program starts for itself. BENCH_PLATFORM=offscreen runs it off screen instead.
-// Measures and prints only.
+// Measures and prints only. `bench_startup --load-loop FOLDER` only loads the data files in FOLDER
+// into a book and destroys it, 300 times, in this process, and prints the load's times (for a
+// profiler, and to weigh a change to the load alone).
 
 #include "BookGenerator.h"
 #include "ResidentMemory.h"
@@ -312,6 +314,18 @@ int main(int argc, char** argv)
         return rawOnce(argv[2]);
     if (argc == 3 && qstrcmp(argv[1], "--load") == 0)
         return loadOnce(argv[2]);
+    if (argc == 3 && qstrcmp(argv[1], "--load-loop") == 0) {
+        Sample load;
+        for (int i = 0; i < 300; ++i) {
+            AddressBook book;
+            QElapsedTimer timer;
+            timer.start();
+            (void)storage::LoadAddressBook(book, QString::fromLocal8Bit(argv[2]));
+            load.add(msSince(timer));
+        }
+        std::printf("load: min %.3f ms, median %.3f ms\n", load.min(), load.median());
+        return 0;
+    }
     if (argc == 4 && qstrcmp(argv[1], "--start") == 0)
         return startOnce(argc, argv);
 

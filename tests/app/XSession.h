@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
@@ -398,6 +399,76 @@ inline QProcessEnvironment programEnvironment(const QString& home)
     return env;
 }
 
+// Says on the error output why a window of `program` whose title matches did not come: whether
+// the program still runs and where each of its threads stands (gdb's backtraces where gdb is
+// installed, the kernel's view of each thread otherwise), which windows match without being
+// managed, and which the manager manages. For a start that fails once in many runs, so that the
+// failure can be traced instead of retried.
+inline void describeMissingWindow(const QProcess& program, const QString& titlePattern)
+{
+    QString report = QStringLiteral("--- no window matching %1 under %2 ---\n")
+                         .arg(titlePattern, windowManager());
+    const qint64 pid = program.processId();
+    if (program.state() == QProcess::NotRunning || pid <= 0) {
+        report += QStringLiteral("the program is not running: exit status %1, code %2, error %3\n")
+                      .arg(program.exitStatus())
+                      .arg(program.exitCode())
+                      .arg(program.errorString());
+    } else {
+        const QString proc = QStringLiteral("/proc/%1").arg(pid);
+        const QByteArray status = readFile(proc + QStringLiteral("/status"));
+        for (const QByteArray& line : status.split('\n')) {
+            if (line.startsWith("State:") || line.startsWith("Threads:") ||
+                line.startsWith("VmRSS:"))
+                report += QString::fromUtf8(line) + u'\n';
+        }
+        const Run gdb = run(QStringLiteral("gdb"),
+                            {QStringLiteral("-p"), QString::number(pid), QStringLiteral("-batch"),
+                             QStringLiteral("-ex"), QStringLiteral("thread apply all bt 30")},
+                            {}, 60000);
+        if (gdb.finished && !gdb.out.isEmpty()) {
+            report += gdb.out + u'\n';
+        } else {
+            // Without gdb: each thread's name, state, the kernel function it waits in, and the
+            // system call it is in.
+            const QStringList threads =
+                QDir(proc + QStringLiteral("/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            for (const QString& tid : threads) {
+                const QString task = proc + QStringLiteral("/task/") + tid;
+                report +=
+                    QStringLiteral("thread %1 %2: %3 wchan %4 syscall %5\n")
+                        .arg(tid,
+                             QString::fromUtf8(readFile(task + QStringLiteral("/comm"))).trimmed(),
+                             QString::fromUtf8(readFile(task + QStringLiteral("/stat")))
+                                 .section(u')', 1, 1)
+                                 .section(u' ', 1, 1),
+                             QString::fromUtf8(readFile(task + QStringLiteral("/wchan"))),
+                             QString::fromUtf8(readFile(task + QStringLiteral("/syscall")))
+                                 .trimmed());
+            }
+        }
+    }
+    const Run named = xdotool({QStringLiteral("search"), QStringLiteral("--name"), titlePattern});
+    report += QStringLiteral("windows with that title, shown or not: %1\n")
+                  .arg(named.out.isEmpty() ? QStringLiteral("none") : named.out);
+    report += QStringLiteral("windows the manager manages:");
+    for (const QString& client : clientWindows())
+        report += QStringLiteral(" %1 \"%2\"")
+                      .arg(client, xdotool({QStringLiteral("getwindowname"), client}).out);
+    report += u'\n';
+    std::fputs(qPrintable(report), stderr);
+}
+
+// waitForWindow() for a window of `program`: when none comes, says why (describeMissingWindow).
+inline QString waitForWindowOf(const QProcess& program, const QString& titlePattern,
+                               int timeoutMs = 30000)
+{
+    const QString window = waitForWindow(titlePattern, timeoutMs);
+    if (window.isEmpty())
+        describeMissingWindow(program, titlePattern);
+    return window;
+}
+
 // A copy of the program in a temporary folder of its own, which also holds its data files and
 // its home folder ("home", with an empty Favorites folder), run on this test's X server with
 // programEnvironment(). Ending, it ends the program if that still runs, then removes the folder.
@@ -467,7 +538,7 @@ public:
     // appear.
     QString startBar(QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
     {
-        return start(channels) ? waitForWindow(QStringLiteral("^Orvane")) : QString();
+        return start(channels) ? waitForWindowOf(m_bar, QStringLiteral("^Orvane")) : QString();
     }
 
     // Ends the program at once if it still runs.

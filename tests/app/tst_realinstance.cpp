@@ -110,7 +110,7 @@ void TestRealInstance::secondStartShowsTheFirst()
     auto first = copy.start();
     QVERIFY(first->waitForStarted());
     auto cleanup = qScopeGuard([&] { stop(first.get()); });
-    const QString window = waitForWindow(QStringLiteral("^Orvane"));
+    const QString window = waitForWindowOf(*first, QStringLiteral("^Orvane"));
     QVERIFY2(!window.isEmpty(), "the side bar did not appear");
     const QRect start = serverGeometry(window);
 

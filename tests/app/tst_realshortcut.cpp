@@ -84,7 +84,7 @@ void TestRealShortcut::searchStartsABar()
     bar.setProcessChannelMode(QProcess::ForwardedChannels);
     bar.start(copy.exe(), {QStringLiteral("--search"), QStringLiteral("bd")});
     QVERIFY(bar.waitForStarted());
-    const QString window = waitForWindow(QStringLiteral("^Orvane"));
+    const QString window = waitForWindowOf(bar, QStringLiteral("^Orvane"));
     QVERIFY2(!window.isEmpty(), "--search started no side bar");
     QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), window, 5000);
     QVERIFY(keys({"Return"}));

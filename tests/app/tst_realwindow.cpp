@@ -50,7 +50,7 @@ void TestRealWindow::sideBarOnTheScreen()
     bar.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     bar.start(exe, {});
     QVERIFY(bar.waitForStarted());
-    const QString window = waitForWindow(QStringLiteral("^Orvane"));
+    const QString window = waitForWindowOf(bar, QStringLiteral("^Orvane"));
     QVERIFY2(!window.isEmpty(), "the side bar did not appear");
 
     const Run screen = xdotool({QStringLiteral("getdisplaygeometry")});
