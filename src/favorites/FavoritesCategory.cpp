@@ -116,10 +116,19 @@ void RebuildFavoritesCategory(AddressBook& book, const QStringList& folders, qsi
     ReplaceFavoritesCategory(book, std::move(entries));
 }
 
+Node* replacedFavoritesCategory(const AddressBook& book)
+{
+    for (int row = book.categoryCount() - 1; row >= 0; --row) {
+        if (isFavoritesCategory(book.category(row)))
+            return book.category(row);
+    }
+    return nullptr;
+}
+
 void ReplaceFavoritesCategory(AddressBook& book, FavoritesEntries entries)
 {
     const QByteArray& categoryName = favoritesCategoryName();
-    if (Node* old = book.FindLastByText(categoryName))
+    if (Node* old = replacedFavoritesCategory(book))
         book.DeleteNode(old);
     Node* category = book.AddFirstCategory(categoryName).node;
     // Each becomes the first child in turn: given last first, they stand in their order.

@@ -32,10 +32,15 @@ inline constexpr qsizetype kMaxFavoritesBytes = qsizetype{16} * 1024 * 1024;
 // address each, GBK bytes.
 using FavoritesEntries = std::vector<std::pair<QByteArray, QByteArray>>;
 
-// Replaces the last node named "IE收藏夹" with a new first category of that name holding
-// `entries` in their order: the one replacement of the category, whichever source its entries
-// come from. Reports nothing: when out-of-step data files leave no room for the lines, the
-// entries stand without addresses and opening them does nothing.
+// The category a rebuild replaces: the last category named "IE收藏夹", or nullptr. Only a
+// category: a rebuild makes one, and an entry of that name (the user's own, or a Favorites file
+// named so) is the user's and stays.
+Node* replacedFavoritesCategory(const AddressBook& book);
+
+// Replaces replacedFavoritesCategory() with a new first category of that name holding `entries`
+// in their order: the one replacement of the category, whichever source its entries come from.
+// Reports nothing: when out-of-step data files leave no room for the lines, the entries stand
+// without addresses and opening them does nothing.
 void ReplaceFavoritesCategory(AddressBook& book, FavoritesEntries entries);
 
 // Replaces the category as ReplaceFavoritesCategory does, with one entry per file of `folders`

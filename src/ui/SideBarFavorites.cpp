@@ -161,11 +161,10 @@ void SideBarFavorites::replaceCategory(const std::function<void()>& replace)
     std::optional<SideBarRecovery::Quiet> quiet;
     if (m_recovery != nullptr)
         quiet.emplace(*m_recovery);
-    // The rebuild replaces the last node of the category's name; it is looked for only when
-    // there are steps to tell.
+    // It is looked for only when there are steps to tell.
     if (!m_context.undo->isEmpty())
         m_context.undo->aboutToReplaceFirstCategory(
-            m_context.book->FindLastByText(favorites::favoritesCategoryName()));
+            favorites::replacedFavoritesCategory(*m_context.book));
     replace();
 }
 

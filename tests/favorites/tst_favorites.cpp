@@ -134,13 +134,14 @@ private slots:
     void entryName_data();
     void entryName();
     void pathsBeyondGbk();
-    void replacesLastFavoritesNode_data();
-    void replacesLastFavoritesNode();
+    void replacesLastFavoritesCategory_data();
+    void replacesLastFavoritesCategory();
     void missingOrEmptyFolder_data();
     void missingOrEmptyFolder();
     void linksBackUpTheTree();
     void lineBreaksInNames();
     void unreadableItemsAreSkipped();
+    void twoRefreshesAgree_data();
     void twoRefreshesAgree();
     void caps();
     void favoritesFolderThatIsALink();
@@ -349,7 +350,7 @@ void TestFavorites::pathsBeyondGbk()
     }
 }
 
-void TestFavorites::replacesLastFavoritesNode_data()
+void TestFavorites::replacesLastFavoritesCategory_data()
 {
     QTest::addColumn<QString>("book");
     QTest::addColumn<bool>("withLines");
@@ -366,15 +367,22 @@ void TestFavorites::replacesLastFavoritesNode_data()
     QTest::newRow("only the later of two")
         << "IE收藏夹(one),X(a),IE收藏夹(two)" << true << "IE收藏夹(f),IE收藏夹(one),X(a)"
         << "IE收藏夹|$/f.url|IE收藏夹|http://one|X|http://a";
+    // An entry of that name is the user's: it stays, wherever it stands.
     QTest::newRow("an entry of that name comes last")
-        << "IE收藏夹(old),X(a,IE收藏夹,b)" << true << "IE收藏夹(f),IE收藏夹(old),X(a,b)"
-        << "IE收藏夹|$/f.url|IE收藏夹|http://old|X|http://a|http://b";
+        << "IE收藏夹(old),X(a,IE收藏夹,b)" << true << "IE收藏夹(f),X(a,IE收藏夹,b)"
+        << "IE收藏夹|$/f.url|X|http://a|http://IE收藏夹|http://b";
+    QTest::newRow("an entry of that name, no category")
+        << "X(IE收藏夹)" << true << "IE收藏夹(f),X(IE收藏夹)"
+        << "IE收藏夹|$/f.url|X|http://IE收藏夹";
+    QTest::newRow("an entry of that name inside the category")
+        << "IE收藏夹(old,IE收藏夹),X(a)" << true << "IE收藏夹(f),X(a)"
+        << "IE收藏夹|$/f.url|X|http://a";
     // The address file was missing at start-up: the tree has no lines at all.
     QTest::newRow("no address list") << "IE收藏夹(old),X(a)" << false << "IE收藏夹(f),X(a)"
                                      << "IE收藏夹|$/f.url";
 }
 
-void TestFavorites::replacesLastFavoritesNode()
+void TestFavorites::replacesLastFavoritesCategory()
 {
     QFETCH(QString, book);
     QFETCH(bool, withLines);
@@ -465,19 +473,36 @@ void TestFavorites::unreadableItemsAreSkipped()
     ::unlink(badFile.constData());
 }
 
+void TestFavorites::twoRefreshesAgree_data()
+{
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QString>("book");
+    QTest::addColumn<QString>("expectedShape");
+
+    QTest::newRow("files and a folder")
+        << QStringList{"a.url", "b.url", "Links/c.url"} << "X(a),Y(b)"
+        << "IE收藏夹(c,b,a),X(a),Y(b)";
+    // The second refresh replaces the category, not its entry of the same name.
+    QTest::newRow("a file named like the category")
+        << QStringList{"IE收藏夹.url", "a.url"} << "X(a),Y(IE收藏夹)"
+        << "IE收藏夹(IE收藏夹,a),X(a),Y(IE收藏夹)";
+}
+
 void TestFavorites::twoRefreshesAgree()
 {
-    makeItems(m_root, {"a.url", "b.url", "Links/c.url"});
+    QFETCH(QStringList, items);
+    QFETCH(QString, book);
+    QFETCH(QString, expectedShape);
+    makeItems(m_root, items);
     AddressBook b;
-    fill(b, "X(a),Y(b)");
+    fill(b, book);
     refresh(b, m_root);
-    const QString firstShape = shape(b);
+    QCOMPARE(shape(b), expectedShape);
     const QString firstLines = lines(b, m_root);
     refresh(b, m_root);
-    QCOMPARE(shape(b), firstShape);
+    QCOMPARE(shape(b), expectedShape);
     QCOMPARE(lines(b, m_root), firstLines);
-    QCOMPARE(b.nodeCount(), 8);
-    QCOMPARE(b.lines().size(), size_t(8));
+    QCOMPARE(b.lines().size(), size_t(b.nodeCount()));
 }
 
 void TestFavorites::caps()
