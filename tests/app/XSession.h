@@ -426,7 +426,8 @@ inline void describeMissingWindow(const QProcess& program, const QString& titleP
                             {QStringLiteral("-p"), QString::number(pid), QStringLiteral("-batch"),
                              QStringLiteral("-ex"), QStringLiteral("thread apply all bt 30")},
                             {}, 60000);
-        if (gdb.finished && !gdb.out.isEmpty()) {
+        // gdb may be missing, or not allowed to attach (ptrace_scope): then the kernel's view.
+        if (gdb.finished && gdb.out.contains(QStringLiteral("Thread "))) {
             report += gdb.out + u'\n';
         } else {
             // Without gdb: each thread's name, state, the kernel function it waits in, and the
