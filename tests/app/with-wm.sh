@@ -6,9 +6,10 @@
 # Starts the manager, waits until it has announced itself on the root window
 # (_NET_SUPPORTING_WM_CHECK pointing at a window that carries the same property), runs the
 # command with LINKBAR_TEST_WM set to the manager's name, then ends the manager. "none" runs the
-# command on the bare server. xfwm4 and KWin run in a D-Bus session of their own, as their
-# desktops start them (dbus-run-session); their compositing is off, which changes nothing the
-# tests look at and spares the processor. The command's exit status is the script's.
+# command on the bare server. Every run, the bare server's too, has a D-Bus session bus of its own
+# (dbus-run-session), as every desktop gives its programs one. xfwm4's and KWin's compositing is
+# off, which changes nothing the tests look at and spares the processor. The command's exit
+# status is the script's.
 set -u
 
 if [ $# -lt 2 ]; then
@@ -17,16 +18,14 @@ if [ $# -lt 2 ]; then
 fi
 wm=$1
 
-# The desktops of xfwm4 and KWin give them a session bus; each run gets one of its own.
-case $wm in
-xfwm4 | kwin_x11)
-    if [ -z "${LINKBAR_WM_BUS:-}" ]; then
-        LINKBAR_WM_BUS=1
-        export LINKBAR_WM_BUS
-        exec dbus-run-session -- "$0" "$@"
-    fi
-    ;;
-esac
+# A session bus of this run's own. Without one, each program that asks for the bus (Qt's
+# accessibility bridge does, at a program's first widget; metacity does too) starts one for the
+# display through dbus-launch, and a program's start was seen to hang there for good.
+if [ -z "${LINKBAR_WM_BUS:-}" ]; then
+    LINKBAR_WM_BUS=1
+    export LINKBAR_WM_BUS
+    exec dbus-run-session -- "$0" "$@"
+fi
 
 shift
 LINKBAR_TEST_WM=$wm
