@@ -16,9 +16,13 @@ if [[ -n "${1:-}" ]]; then
     trap 'rm -rf "$tidy"' EXIT
     sed -E 's# -Winvalid-pch -include [^ ]*cmake_pch\.hxx##g' "$1/compile_commands.json" \
         >"$tidy/compile_commands.json"
-    run-clang-tidy -quiet -p "$tidy" -j"$(nproc)" "$PWD/src/" >"$1/clang-tidy.log" 2>&1 || {
+    # A folder's sources are read as one file (the headers they share are checked once).
+    python3 scripts/tidy-sources.py "$PWD/.clang-tidy" "$tidy" "$PWD/src" "$tidy/units" "$(nproc)" \
+        >"$1/clang-tidy.log" 2>&1 || {
         grep -E 'warning:|error:' "$1/clang-tidy.log" >&2 || cat "$1/clang-tidy.log" >&2
         echo "clang-tidy found problems (full output in $1/clang-tidy.log)" >&2
         exit 1
     }
+    # Sources that had to be read one by one say so.
+    grep '^clang-tidy:' "$1/clang-tidy.log" >&2 || true
 fi

@@ -21,7 +21,7 @@ using PieceDecoder = std::function<QString(QByteArrayView)>;
 const char kDoctype[] = "<!DOCTYPE NETSCAPE-Bookmark-file-1";
 const char kUtf8Mark[] = "\xEF\xBB\xBF";
 // The charset is declared in the head.
-constexpr qsizetype kHead = 4096;
+constexpr qsizetype kHeadBytes = 4096;
 // Of an address, no more than this many bytes: it still holds more than the longest link kept
 // when it holds that many bytes, however many references it is written with.
 constexpr qsizetype kLongestAddressBytes = qsizetype{11} * kLongestLink + 11;
@@ -67,7 +67,7 @@ QByteArrayView withoutMarkAndBlanks(QByteArrayView bytes)
 // The charset the head declares ("charset=gb2312"), or "".
 QByteArray declaredCharset(QByteArrayView bytes)
 {
-    const QByteArrayView head = bytes.first(std::min(bytes.size(), kHead));
+    const QByteArrayView head = bytes.first(std::min(bytes.size(), kHeadBytes));
     const qsizetype at = findLetters(head, "charset", 0);
     if (at < 0)
         return QByteArray();

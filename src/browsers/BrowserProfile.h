@@ -18,6 +18,8 @@ struct BrowserProfile
     QString browserName;
     // The profile's name: the Name of profiles.ini for Firefox, the folder's name otherwise.
     QString name;
+    // How menus and lists name the profile: "Firefox - 默认".
+    QString caption() const { return browserName + QStringLiteral(" - ") + name; }
     // The profile folder.
     QString folder;
 

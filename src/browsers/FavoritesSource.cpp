@@ -1,13 +1,13 @@
 #include "browsers/FavoritesSource.h"
 
 #include "browsers/BrowserProfiles.h"
+#include "storage/DataFiles.h"
 
 #include <QDir>
 #include <QSettings>
 
 namespace linkbar::browsers {
 
-const char FavoritesSource::kSettingsFile[] = "linkbar.ini";
 const char FavoritesSource::kKey[] = "Favorites/Source";
 const char FavoritesSource::kFolder[] = "folder";
 
@@ -15,7 +15,7 @@ namespace {
 
 QString settingsPath(const QString& dataFolder)
 {
-    return QDir(dataFolder).filePath(QLatin1String(FavoritesSource::kSettingsFile));
+    return QDir(dataFolder).filePath(QLatin1String(storage::kSettingsFileName));
 }
 
 } // namespace

@@ -16,7 +16,6 @@ namespace linkbar::browsers {
 class FavoritesSource
 {
 public:
-    static const char kSettingsFile[];
     static const char kKey[];
     static const char kFolder[];
 

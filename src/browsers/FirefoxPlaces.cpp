@@ -32,12 +32,12 @@ constexpr int kLongestUrl = 4097;
 
 // The roots that hold the user's bookmarks, by their fixed GUIDs, and the names they are shown
 // under. The tags root is left out: its folders hold copies of bookmarks found elsewhere.
-struct Root
+struct PlacesRoot
 {
     const char* guid;
     const char* name;
 };
-const Root kRoots[] = {
+const PlacesRoot kPlacesRoots[] = {
     {"menu________", "书签菜单"},
     {"toolbar_____", "书签工具栏"},
     {"unfiled_____", "其他书签"},
@@ -264,7 +264,7 @@ Status FirefoxPlaces::readDatabase(const QString& databaseName, const QString& o
     // a folder's content where the folder stands. No folder is entered twice, so that a folder
     // that holds itself ends.
     QSet<qint64> entered;
-    for (const Root& root : kRoots) {
+    for (const PlacesRoot& root : kPlacesRoots) {
         const auto rootId = roots.constFind(QLatin1String(root.guid));
         if (rootId == roots.constEnd() || entered.contains(*rootId))
             continue;

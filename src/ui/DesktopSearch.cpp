@@ -4,6 +4,7 @@
 #include "model/Node.h"
 #include "platform/AddressOpener.h"
 #include "platform/TextCodec.h"
+#include "storage/DataFiles.h"
 #include "ui/ImageLists.h"
 #include "ui/KRunnerAdaptor.h"
 #include "ui/SearchProviderAdaptor.h"
@@ -28,7 +29,6 @@ const char DesktopSearch::kKey[] = "Desktop/Search";
 
 namespace {
 
-const char kSettingsFile[] = "linkbar.ini";
 // The pictures as the desktops show them beside a result.
 constexpr int kPictureSize = 32;
 
@@ -88,14 +88,14 @@ void DesktopSearch::serve(const AddressBook& book, const TreeModel& model,
 
 bool DesktopSearch::isOn() const
 {
-    const QSettings settings(QDir(m_dataFolder).filePath(QLatin1String(kSettingsFile)),
+    const QSettings settings(QDir(m_dataFolder).filePath(QLatin1String(storage::kSettingsFileName)),
                              QSettings::IniFormat);
     return settings.value(QLatin1String(kKey), true).toBool();
 }
 
 Status DesktopSearch::setOn(bool on)
 {
-    const QString path = QDir(m_dataFolder).filePath(QLatin1String(kSettingsFile));
+    const QString path = QDir(m_dataFolder).filePath(QLatin1String(storage::kSettingsFileName));
     QSettings settings(path, QSettings::IniFormat);
     settings.setValue(QLatin1String(kKey), on);
     settings.sync();

@@ -12,17 +12,17 @@ namespace linkbar::ui {
 
 namespace {
 
-const char kCaption[] = "快捷键";
+const char kHotkeyCaption[] = "快捷键";
 const char kPrompt[] = "在任何程序中按它就显示侧栏并打开筛选框：";
 const char kHint[] = "须含 Ctrl、Alt 或 Win 键；功能键 F1 至 F12 可单独用。";
 const char kOk[] = "确定";
 const char kClear[] = "清除";
-const char kCancel[] = "取消";
+const char kHotkeyCancel[] = "取消";
 // What the empty field shows.
 const char kNone[] = "（无）";
 
-constexpr int kWidth = 300;
-constexpr int kHeight = 118;
+constexpr int kHotkeyWidth = 300;
+constexpr int kHotkeyHeight = 118;
 
 constexpr Qt::KeyboardModifiers kCommandModifiers =
     Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
@@ -38,23 +38,25 @@ bool isModifierKey(int key)
 } // namespace
 
 HotkeyDialog::HotkeyDialog(QKeyCombination keys, QWidget* parent)
-    : FixedDialog(QString::fromUtf8(kCaption), kWidth, kHeight, parent)
+    : FixedDialog(QString::fromUtf8(kHotkeyCaption), kHotkeyWidth, kHotkeyHeight, parent)
 {
     setObjectName(QStringLiteral("HotkeyDialog"));
-    m_label = addControl<QLabel>("PromptLabel", 8, 10, kWidth - 16, 12);
+    m_label = addControl<QLabel>("PromptLabel", 8, 10, kHotkeyWidth - 16, 12);
     setLabelText(m_label, QString::fromUtf8(kPrompt));
-    m_edit = addControl<QKeySequenceEdit>("KeyEdit", 8, 28, kWidth - 16, 22);
+    m_edit = addControl<QKeySequenceEdit>("KeyEdit", 8, 28, kHotkeyWidth - 16, 22);
     m_edit->installEventFilter(this);
     setKeys(keys);
-    m_hint = addControl<QLabel>("HintLabel", 8, 56, kWidth - 16, 12);
+    m_hint = addControl<QLabel>("HintLabel", 8, 56, kHotkeyWidth - 16, 12);
     setLabelText(m_hint, QString::fromUtf8(kHint));
-    m_ok = addControl<QPushButton>("OkButton", kWidth - 176, kHeight - 33, 52, 25);
+    m_ok = addControl<QPushButton>("OkButton", kHotkeyWidth - 176, kHotkeyHeight - 33, 52, 25);
     m_ok->setText(QString::fromUtf8(kOk));
     m_ok->setDefault(true);
-    m_clear = addControl<QPushButton>("ClearButton", kWidth - 118, kHeight - 33, 52, 25);
+    m_clear =
+        addControl<QPushButton>("ClearButton", kHotkeyWidth - 118, kHotkeyHeight - 33, 52, 25);
     m_clear->setText(QString::fromUtf8(kClear));
-    m_cancel = addControl<QPushButton>("CancelButton", kWidth - 60, kHeight - 33, 52, 25);
-    m_cancel->setText(QString::fromUtf8(kCancel));
+    m_cancel =
+        addControl<QPushButton>("CancelButton", kHotkeyWidth - 60, kHotkeyHeight - 33, 52, 25);
+    m_cancel->setText(QString::fromUtf8(kHotkeyCancel));
     setCancelButton(m_cancel);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_clear, &QPushButton::clicked, this, [this] {

@@ -1,6 +1,7 @@
 #include "ui/HotkeySetting.h"
 
 #include "platform/Hotkey.h"
+#include "storage/DataFiles.h"
 #include "ui/HotkeyDialog.h"
 #include "ui/MessageBoxes.h"
 
@@ -15,8 +16,6 @@ namespace linkbar::ui {
 const char HotkeySetting::kKey[] = "Desktop/Hotkey";
 
 namespace {
-
-const char kSettingsFile[] = "linkbar.ini";
 
 // "无法使用快捷键 Ctrl+Alt+L：它已被另一个程序占用。", then what stays.
 const char kCannotHold[] = "无法使用快捷键 %1：%2。";
@@ -54,7 +53,7 @@ QString HotkeySetting::nameOf(QKeyCombination keys)
 
 QKeyCombination HotkeySetting::keys() const
 {
-    const QSettings settings(QDir(m_dataFolder).filePath(QLatin1String(kSettingsFile)),
+    const QSettings settings(QDir(m_dataFolder).filePath(QLatin1String(storage::kSettingsFileName)),
                              QSettings::IniFormat);
     const QKeySequence keys = QKeySequence::fromString(
         settings.value(QLatin1String(kKey)).toString(), QKeySequence::PortableText);
@@ -110,7 +109,7 @@ Status HotkeySetting::edit(QWidget* parent, MessageBoxes& boxes)
 
 Status HotkeySetting::keep(QKeyCombination keys)
 {
-    const QString path = QDir(m_dataFolder).filePath(QLatin1String(kSettingsFile));
+    const QString path = QDir(m_dataFolder).filePath(QLatin1String(storage::kSettingsFileName));
     QSettings settings(path, QSettings::IniFormat);
     settings.setValue(QLatin1String(kKey),
                       platform::isNoKeys(keys)

@@ -47,7 +47,7 @@ const char kFlattenedNote[] =
 const char kCutNote[] = "\n文件中的书签多于 %1 个：其余的不导入。";
 const char kTooMuchNote[] = "\n书签的名字和网址多于 %1 MB：其余的不导入。";
 const char kReadingBookmarks[] = "正在读取书签文件...";
-const char kCancel[] = "取消";
+const char kCancelReading[] = "取消";
 // The progress bar shows when reading a file takes longer than this (ms).
 constexpr int kProgressDelay = 400;
 // The steps as Undo and Redo name them.
@@ -244,8 +244,8 @@ std::shared_ptr<const FileImport> readWithProgress(QWidget* parent, const QStrin
         done->store(true);
     });
     QEventLoop wait;
-    QProgressDialog progress(QString::fromUtf8(kReadingBookmarks), QString::fromUtf8(kCancel), 0, 0,
-                             parent);
+    QProgressDialog progress(QString::fromUtf8(kReadingBookmarks),
+                             QString::fromUtf8(kCancelReading), 0, 0, parent);
     progress.setObjectName(QStringLiteral("BookmarkProgress"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(kProgressDelay);

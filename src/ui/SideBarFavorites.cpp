@@ -29,11 +29,6 @@ const char kFolderSource[] = "收藏夹文件夹";
 // A browser's links that arrive while a dialog or an edit is open wait this long, and again.
 constexpr int kRetryMs = 200;
 
-QString profileCaption(const browsers::BrowserProfile& profile)
-{
-    return profile.browserName + QStringLiteral(" - ") + profile.name;
-}
-
 } // namespace
 
 SideBarFavorites::SideBarFavorites(Context context)
@@ -67,7 +62,7 @@ void SideBarFavorites::fillSourceMenu()
     add(QString::fromUtf8(kFolderSource), QLatin1String(browsers::FavoritesSource::kFolder),
         browsers::FavoritesSource::isFolder(current));
     for (const browsers::BrowserProfile& profile : profiles) {
-        add(profileCaption(profile), browsers::FavoritesSource::valueFor(profile, profiles),
+        add(profile.caption(), browsers::FavoritesSource::valueFor(profile, profiles),
             chosen && chosen->folder == profile.folder);
     }
 }

@@ -24,11 +24,6 @@ const char kCountSuffix[] = " 个网址";
 const char kImportBrowserStep[] = "从浏览器导入";
 const char kImportRequestStep[] = "导入书签";
 
-QString profileCaption(const browsers::BrowserProfile& profile)
-{
-    return profile.browserName + QStringLiteral(" - ") + profile.name;
-}
-
 void warn(const QString& message)
 {
     std::fprintf(stderr, "linkbar: %s\n", message.toLocal8Bit().constData());
@@ -75,7 +70,7 @@ void SideBarImports::importFromBrowser()
     }
     QStringList captions;
     for (const browsers::BrowserProfile& profile : profiles)
-        captions << profileCaption(profile);
+        captions << profile.caption();
     // Every profile is read to count its links while the dialog shows; the one chosen is imported
     // from that reading. Closing the dialog first drops the reading, which ends before the dialog
     // goes.
