@@ -53,15 +53,44 @@ done | xargs -P"$(nproc)" -L1 "$compiler" || {
     exit 1
 }
 
-for source in "${sources[@]}"; do
-    if [[ $source == src/app/* ]]; then
-        echo "@$work/app $source"
-    elif [[ $source == src/ui/* ]]; then
-        echo "@$work/libraries -Winvalid-pch -include $work/widgets/pch.h $source"
+# A folder's sources are compiled as one file, which reads the headers they share once. A folder
+# whose sources cannot be read together (two define the same name in an anonymous namespace) is
+# compiled source by source, and the check says so.
+options_for() {
+    if [[ $1 == src/app/* ]]; then
+        echo "@$work/app"
+    elif [[ $1 == src/ui/* ]]; then
+        echo "@$work/libraries -Winvalid-pch -include $work/widgets/pch.h"
     else
-        echo "@$work/libraries -Winvalid-pch -include $work/core/pch.h $source"
+        echo "@$work/libraries -Winvalid-pch -include $work/core/pch.h"
     fi
-done | xargs -P"$(nproc)" -L1 "$compiler" || {
+}
+mkdir "$work/units"
+declare -A folders=()
+for source in "${sources[@]}"; do
+    folder=$(dirname "$source")
+    unit="$work/units/${folder//\//_}.cpp"
+    echo "#include \"$PWD/$source\"" >>"$unit"
+    folders[$unit]=$folder
+done
+check_folder() { # unit folder options...
+    local unit=$1 folder=$2
+    shift 2
+    "$compiler" "$@" "$unit" 2>/dev/null && return 0
+    echo "Windows syntax check: the sources of $folder do not compile as one file;" \
+        "compiling them one by one" >&2
+    local status=0 source
+    for source in $(sed 's/^#include "\(.*\)"$/\1/' "$unit"); do
+        "$compiler" "$@" "$source" || status=1
+    done
+    return "$status"
+}
+export -f check_folder
+export compiler
+# The largest folders first, so that the last to end is a small one.
+for unit in $(wc -l "${!folders[@]}" | sort -rn | awk '$2 != "total" { print $2 }'); do
+    echo "$unit ${folders[$unit]} $(options_for "${folders[$unit]}/")"
+done | xargs -P"$(nproc)" -L1 bash -c 'check_folder "$@"' _ || {
     echo "Windows syntax check failed (compiler: $compiler)" >&2
     exit 1
 }

@@ -90,6 +90,8 @@ def main():
             return max(s for s, _ in results), note + "".join(o for _, o in results)
         return status, output
 
+    # The largest first, so that the last to end is a small one.
+    units.sort(key=lambda unit: -len(unit[1]))
     failed = False
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
         for status, output in pool.map(check, units):

@@ -1,5 +1,7 @@
 #include "platform/DiskFiles.h"
 
+#include "platform/win/NativePath.h"
+
 #include <windows.h>
 
 #include <QDir>
@@ -12,11 +14,6 @@
 namespace linkbar::platform {
 
 namespace {
-
-std::wstring nativePath(const QString& path)
-{
-    return QDir::toNativeSeparators(path).toStdWString();
-}
 
 // Whether `owner` is the user the program runs as.
 bool isUser(PSID owner)

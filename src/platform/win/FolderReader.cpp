@@ -1,5 +1,7 @@
 #include "platform/FolderReader.h"
 
+#include "platform/win/NativePath.h"
+
 #include <windows.h>
 
 #include <QDir>
@@ -8,11 +10,6 @@
 namespace linkbar::platform {
 
 namespace {
-
-std::wstring nativePath(const QString& path)
-{
-    return QDir::toNativeSeparators(path).toStdWString();
-}
 
 // Calls take(findData) for every item of the folder but "." and "..".
 template <typename Take> bool forEachItem(const QString& folder, Take take)
