@@ -16,7 +16,7 @@ if [[ -n "${1:-}" ]]; then
     trap 'rm -rf "$tidy"' EXIT
     sed -E 's# -Winvalid-pch -include [^ ]*cmake_pch\.hxx##g' "$1/compile_commands.json" \
         >"$tidy/compile_commands.json"
-    # A folder's sources are read as one file (the headers they share are checked once).
+    # A library's sources are read as one file (the headers they share are checked once).
     python3 scripts/tidy-sources.py "$PWD/.clang-tidy" "$tidy" "$PWD/src" "$tidy/units" "$(nproc)" \
         >"$1/clang-tidy.log" 2>&1 || {
         grep -E 'warning:|error:' "$1/clang-tidy.log" >&2 || cat "$1/clang-tidy.log" >&2

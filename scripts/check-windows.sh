@@ -53,9 +53,10 @@ done | xargs -P"$(nproc)" -L1 "$compiler" || {
     exit 1
 }
 
-# A folder's sources are compiled as one file, which reads the headers they share once. A folder
-# whose sources cannot be read together (two define the same name in an anonymous namespace) is
-# compiled source by source, and the check says so.
+# Sources compiled with the same options are compiled as one file, which reads the headers they
+# share once. Sources that cannot be read together (two define the same name in an anonymous
+# namespace) are compiled a folder at a time, and a folder that still cannot be read as one source
+# by source; the check says so.
 options_for() {
     if [[ $1 == src/app/* ]]; then
         echo "@$work/app"
@@ -65,32 +66,47 @@ options_for() {
         echo "@$work/libraries -Winvalid-pch -include $work/core/pch.h"
     fi
 }
-mkdir "$work/units"
-declare -A folders=()
-for source in "${sources[@]}"; do
-    folder=$(dirname "$source")
-    unit="$work/units/${folder//\//_}.cpp"
-    echo "#include \"$PWD/$source\"" >>"$unit"
-    folders[$unit]=$folder
-done
-check_folder() { # unit folder options...
-    local unit=$1 folder=$2
-    shift 2
+# check_sources LIST OPTIONS...: compiles the sources LIST names (one a line).
+check_sources() {
+    local list=$1
+    shift
+    if (($(wc -l <"$list") == 1)); then
+        "$compiler" "$@" "$(cat "$list")"
+        return
+    fi
+    local unit=${list%.list}.cpp
+    sed "s|.*|#include \"$PWD/&\"|" "$list" >"$unit"
     "$compiler" "$@" "$unit" 2>/dev/null && return 0
-    echo "Windows syntax check: the sources of $folder do not compile as one file;" \
-        "compiling them one by one" >&2
-    local status=0 source
-    for source in $(sed 's/^#include "\(.*\)"$/\1/' "$unit"); do
-        "$compiler" "$@" "$source" || status=1
-    done
+    local status=0 part folder
+    mapfile -t folders < <(xargs -n1 dirname <"$list" | sort -u)
+    if ((${#folders[@]} > 1)); then
+        echo "Windows syntax check: the sources of ${folders[*]} do not compile as one file;" \
+            "compiling a folder at a time" >&2
+        for folder in "${folders[@]}"; do
+            part=${list%.list}_${folder//\//_}.list
+            grep "^$folder/[^/]*$" "$list" >"$part"
+            check_sources "$part" "$@" || status=1
+        done
+    else
+        echo "Windows syntax check: the sources of ${folders[0]} do not compile as one file;" \
+            "compiling them one by one" >&2
+        while read -r part; do
+            "$compiler" "$@" "$part" || status=1
+        done <"$list"
+    fi
     return "$status"
 }
-export -f check_folder
-export compiler
-# The largest folders first, so that the last to end is a small one.
-for unit in $(wc -l "${!folders[@]}" | sort -rn | awk '$2 != "total" { print $2 }'); do
-    echo "$unit ${folders[$unit]} $(options_for "${folders[$unit]}/")"
-done | xargs -P"$(nproc)" -L1 bash -c 'check_folder "$@"' _ || {
+export -f check_sources
+export compiler work
+mkdir "$work/units"
+for source in "${sources[@]}"; do
+    options=$(options_for "$source")
+    echo "$source" >>"$work/units/${options//[^a-z]/_}.list"
+done
+# The largest first, so that the last to end is a small one.
+for list in $(wc -l "$work"/units/*.list | sort -rn | awk '$2 != "total" { print $2 }'); do
+    echo "$list $(options_for "$(head -1 "$list")")"
+done | xargs -P"$(nproc)" -L1 bash -c 'check_sources "$@"' _ || {
     echo "Windows syntax check failed (compiler: $compiler)" >&2
     exit 1
 }

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""Runs clang-tidy over the program's sources, a folder at a time.
+"""Runs clang-tidy over the program's sources, those built with the same flags together.
 
 clang-tidy spends most of its time on the Qt and standard headers each source includes, not on
-the source itself: reading a folder's sources as one translation unit (a file that includes each
+the source itself: reading a library's sources as one translation unit (a file that includes each
 of them) checks the same code for a fraction of the time. Sources that cannot be read together
-(two of them define the same name in an anonymous namespace, say) are read one by one instead,
-and the script says so.
+(two of them define the same name in an anonymous namespace, say) are read a folder at a time,
+and a folder that still cannot be read as one source by source; the script says so.
 
 Usage: tidy-sources.py CONFIG COMPILE_COMMANDS_DIR SOURCE_ROOT WORK_DIR JOBS
 Prints clang-tidy's findings; exits 1 when there are any.
@@ -13,6 +13,7 @@ Prints clang-tidy's findings; exits 1 when there are any.
 
 import collections
 import concurrent.futures
+import itertools
 import json
 import os
 import shlex
@@ -52,49 +53,69 @@ def main():
     with open(os.path.join(commands_dir, "compile_commands.json"), encoding="utf-8") as f:
         entries = json.load(f)
 
-    # Sources of one folder built with the same flags are read together.
+    # Sources built with the same flags are read together.
     groups = collections.OrderedDict()
     for entry in entries:
         source = os.path.abspath(os.path.join(entry["directory"], entry["file"]))
         if not source.startswith(root + os.sep):
             continue
         args = command_without_source(entry)
-        key = (os.path.dirname(source), entry["directory"], tuple(args))
-        groups.setdefault(key, []).append(source)
+        groups.setdefault((entry["directory"], tuple(args)), []).append(source)
 
+    # Each source's own command, for the sources read one by one.
     os.makedirs(work, exist_ok=True)
     database = []
-    units = []
-    for number, ((folder, directory, args), sources) in enumerate(groups.items()):
-        if len(sources) == 1:
-            unit = sources[0]
-        else:
-            unit = os.path.join(work, "unit%02d_%s.cpp" % (number, os.path.relpath(folder, root).replace(os.sep, "_")))
-            with open(unit, "w", encoding="utf-8") as f:
-                for source in sorted(sources):
-                    f.write('#include "%s" // NOLINT(bugprone-suspicious-include)\n' % source)
-        database.append({"directory": directory, "file": unit, "arguments": list(args) + ["-c", unit]})
+    for (directory, args), sources in groups.items():
         for source in sources:
-            database.append({"directory": directory, "file": source, "arguments": list(args) + ["-c", source]})
-        units.append((unit, sources))
+            database.append(
+                {"directory": directory, "file": source, "arguments": list(args) + ["-c", source]}
+            )
     with open(os.path.join(work, "compile_commands.json"), "w", encoding="utf-8") as f:
         json.dump(database, f)
+    made = itertools.count()
 
-    def check(unit_and_sources):
-        unit, sources = unit_and_sources
-        status, output = tidy(config, work, unit)
-        if len(sources) > 1 and "[clang-diagnostic-error" in output:
-            name = os.path.relpath(os.path.dirname(sources[0]), root)
-            note = "clang-tidy: the sources of %s do not compile as one file; read one by one\n" % name
-            results = [tidy(config, work, source) for source in sources]
-            return max(s for s, _ in results), note + "".join(o for _, o in results)
-        return status, output
+    def unit_of(directory, args, sources):
+        """A source that includes `sources`, and the folder of its compile command."""
+        if len(sources) == 1:
+            return sources[0], work
+        folder = os.path.join(work, "unit%03d" % next(made))
+        os.makedirs(folder)
+        unit = os.path.join(folder, "unit.cpp")
+        with open(unit, "w", encoding="utf-8") as f:
+            for source in sorted(sources):
+                f.write('#include "%s" // NOLINT(bugprone-suspicious-include)\n' % source)
+        with open(os.path.join(folder, "compile_commands.json"), "w", encoding="utf-8") as f:
+            command = {"directory": directory, "file": unit, "arguments": list(args) + ["-c", unit]}
+            json.dump([command], f)
+        return unit, folder
 
+    def check(directory, args, sources):
+        """Checks `sources` as one file; when they do not compile as one, a folder at a time, and
+        then one by one."""
+        unit, commands = unit_of(directory, args, sources)
+        status, output = tidy(config, commands, unit)
+        if len(sources) == 1 or "[clang-diagnostic-error" not in output:
+            return status, output
+        folders = collections.OrderedDict()
+        for source in sources:
+            folders.setdefault(os.path.dirname(source), []).append(source)
+        if len(folders) > 1:
+            print("clang-tidy: the sources of %s do not compile as one file; read a folder at a time"
+                  % ", ".join(os.path.relpath(folder, root) for folder in folders))
+            parts = list(folders.values())
+        else:
+            name = os.path.relpath(next(iter(folders)), root)
+            print("clang-tidy: the sources of %s do not compile as one file; read one by one" % name)
+            parts = [[source] for source in sources]
+        results = [check(directory, args, part) for part in parts]
+        return max(s for s, _ in results), "".join(o for _, o in results)
+
+    units = [(directory, args, sources) for (directory, args), sources in groups.items()]
     # The largest first, so that the last to end is a small one.
-    units.sort(key=lambda unit: -len(unit[1]))
+    units.sort(key=lambda unit: -len(unit[2]))
     failed = False
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        for status, output in pool.map(check, units):
+        for status, output in pool.map(lambda unit: check(*unit), units):
             lines = [line for line in output.splitlines() if not line.endswith(" warnings generated.")]
             if lines:
                 print("\n".join(lines))
