@@ -14,8 +14,7 @@ step() {
 }
 
 # What the build needs first; what only the tests and checks need is installed while it builds
-# (on a fresh machine that is most of the packages, and downloading them costs the processors
-# little).
+# (on a fresh machine that is most of the packages: a minute and a half, hidden behind the build).
 scripts/install-deps.sh build
 step "packages for the build"
 packages_log=$(mktemp)
