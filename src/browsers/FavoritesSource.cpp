@@ -11,30 +11,22 @@ namespace linkbar::browsers {
 const char FavoritesSource::kKey[] = "Favorites/Source";
 const char FavoritesSource::kFolder[] = "folder";
 
-namespace {
-
-QString settingsPath(const QString& dataFolder)
-{
-    return QDir(dataFolder).filePath(QLatin1String(storage::kSettingsFileName));
-}
-
-} // namespace
-
 QString FavoritesSource::read(const QString& dataFolder)
 {
-    const QSettings settings(settingsPath(dataFolder), QSettings::IniFormat);
+    const QSettings settings(storage::settingsFilePath(dataFolder), QSettings::IniFormat);
     const QString source = settings.value(QLatin1String(kKey)).toString().trimmed();
     return source.isEmpty() ? QLatin1String(kFolder) : source;
 }
 
 Status FavoritesSource::write(const QString& dataFolder, const QString& source)
 {
-    QSettings settings(settingsPath(dataFolder), QSettings::IniFormat);
+    QSettings settings(storage::settingsFilePath(dataFolder), QSettings::IniFormat);
     settings.setValue(QLatin1String(kKey), source);
     settings.sync();
     if (settings.status() != QSettings::NoError) {
-        return Status::failure(QStringLiteral("Cannot create file %1")
-                                   .arg(QDir::toNativeSeparators(settingsPath(dataFolder))));
+        return Status::failure(
+            QStringLiteral("Cannot create file %1")
+                .arg(QDir::toNativeSeparators(storage::settingsFilePath(dataFolder))));
     }
     return Status::success();
 }

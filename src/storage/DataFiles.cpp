@@ -291,6 +291,11 @@ Status keepCopies(const QString& folder, QStringList& kept)
 
 } // namespace
 
+QString settingsFilePath(const QString& dataFolder)
+{
+    return pathOf(dataFolder, kSettingsFileName);
+}
+
 Status ReadWholeFile(const QString& path, const char* fileName, qint64 cap, QByteArray& content)
 {
     QFile file(path);

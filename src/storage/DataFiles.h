@@ -14,6 +14,8 @@ inline const char kTreeFileName[] = "eadress.ead";
 inline const char kAddressFileName[] = "urlmail.ead";
 // The settings beside them: the Favorites source, the hot key, the desktop's search.
 inline const char kSettingsFileName[] = "linkbar.ini";
+// The settings file of `dataFolder`, as an absolute path.
+QString settingsFilePath(const QString& dataFolder);
 
 // How much one load takes in: beyond it the load fails with "File %s is too large to load"
 // instead of running the program out of memory. A book of 100,000 nodes makes files of about

@@ -88,14 +88,13 @@ void DesktopSearch::serve(const AddressBook& book, const TreeModel& model,
 
 bool DesktopSearch::isOn() const
 {
-    const QSettings settings(QDir(m_dataFolder).filePath(QLatin1String(storage::kSettingsFileName)),
-                             QSettings::IniFormat);
+    const QSettings settings(storage::settingsFilePath(m_dataFolder), QSettings::IniFormat);
     return settings.value(QLatin1String(kKey), true).toBool();
 }
 
 Status DesktopSearch::setOn(bool on)
 {
-    const QString path = QDir(m_dataFolder).filePath(QLatin1String(storage::kSettingsFileName));
+    const QString path = storage::settingsFilePath(m_dataFolder);
     QSettings settings(path, QSettings::IniFormat);
     settings.setValue(QLatin1String(kKey), on);
     settings.sync();

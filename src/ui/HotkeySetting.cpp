@@ -53,8 +53,7 @@ QString HotkeySetting::nameOf(QKeyCombination keys)
 
 QKeyCombination HotkeySetting::keys() const
 {
-    const QSettings settings(QDir(m_dataFolder).filePath(QLatin1String(storage::kSettingsFileName)),
-                             QSettings::IniFormat);
+    const QSettings settings(storage::settingsFilePath(m_dataFolder), QSettings::IniFormat);
     const QKeySequence keys = QKeySequence::fromString(
         settings.value(QLatin1String(kKey)).toString(), QKeySequence::PortableText);
     return keys.isEmpty() ? QKeyCombination() : keys[0];
@@ -109,7 +108,7 @@ Status HotkeySetting::edit(QWidget* parent, MessageBoxes& boxes)
 
 Status HotkeySetting::keep(QKeyCombination keys)
 {
-    const QString path = QDir(m_dataFolder).filePath(QLatin1String(storage::kSettingsFileName));
+    const QString path = storage::settingsFilePath(m_dataFolder);
     QSettings settings(path, QSettings::IniFormat);
     settings.setValue(QLatin1String(kKey),
                       platform::isNoKeys(keys)
