@@ -3,7 +3,7 @@
 # errors, and runs every test; beside the tests, which mostly wait for their X servers, clang-tidy
 # and the Windows syntax check take the idle processor. Any failure fails the script, and each
 # step says how long it took. Arguments go to ctest (e.g. -R tst_search, or -LE window).
-# LINKBAR_TEST_JOBS sets ctest's slots (default: 4 per processor; a real-window test takes two).
+# LINKBAR_TEST_JOBS sets ctest's slots (default: 2 per processor; a real-window test takes two).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -59,7 +59,7 @@ nice -n 19 scripts/check-style.sh build-test >build-test/check-tidy.log 2>&1 &
 tidy=$!
 
 status=0
-(cd build-test && ctest --output-on-failure -j"${LINKBAR_TEST_JOBS:-$((4 * $(nproc)))}" "$@") ||
+(cd build-test && ctest --output-on-failure -j"${LINKBAR_TEST_JOBS:-$((2 * $(nproc)))}" "$@") ||
     status=1
 step "tests"
 for check in windows tidy; do
